@@ -1,0 +1,21 @@
+// The launch sequence: the whole of the launcher's work, from the command line to the interpreter's end.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/standard_output.h"
+
+constexpr const char* ConsoleTitle = "Win32 Tolvane";
+constexpr const char* InterpreterProgram = "Tolvane.exe";
+constexpr const char* UsageCaption = "Information";
+constexpr const char* UsageNotice =
+    "    Drop your basic program    \r"
+    "    onto the icon to run it    \r"
+    "    with Tolvane    ";
+
+// The launcher's exit status when the interpreter could not be started.
+constexpr DWORD ExitStatusStartFailed = 2;
+
+// With one parameter, the path of a BASIC program file: moves to the file's folder, writes the start
+// folder, the new working folder and the path on standard output, runs the interpreter on the path and
+// waits for it. With any other count, shows the usage notice. Returns the process's exit status.
+DWORD LauncherMain(Platform& platform, StandardOutput& output);

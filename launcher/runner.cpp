@@ -1,0 +1,41 @@
+#include "launcher/runner.h"
+
+#include "launcher/paths.h"
+
+BOOL WINAPI IgnoreInterrupt(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+DWORD RunProgramAndWait(Platform& platform, const std::string& program, const std::string& arguments,
+                        DWORD& exitStatus) {
+  exitStatus = ExitStatusNotStarted;
+
+  // The program file is named in full, so that Windows does not look for it in the working folder.
+  const std::string programFile = ProgramFileOf(platform, program);
+  if (programFile.empty()) return ERROR_FILE_NOT_FOUND;
+
+  SECURITY_ATTRIBUTES attributes{};
+  attributes.nLength = sizeof attributes;
+  attributes.bInheritHandle = TRUE;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string commandLine = program + " " + arguments;
+
+  // Without a console there are no console events to ignore, so the result does not matter.
+  platform.SetConsoleCtrlHandler(IgnoreInterrupt, TRUE);
+  if (!platform.CreateProcessA(programFile.c_str(), commandLine.data(), &attributes, &attributes,
+                               TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
+    return platform.GetLastError();
+  }
+
+  // A failed wait ends the loop as the program's end does; the exit code then says what it can.
+  while (platform.WaitForSingleObject(process.hProcess, WaitPollInterval) == WAIT_TIMEOUT) {
+  }
+  platform.GetExitCodeProcess(process.hProcess, &exitStatus);
+
+  // Each handle is closed whether or not the other one could be.
+  platform.CloseHandle(process.hProcess);
+  platform.CloseHandle(process.hThread);
+  return ERROR_SUCCESS;
+}

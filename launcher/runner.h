@@ -1,0 +1,24 @@
+// Starting a program in the launcher's own console and waiting until it has ended.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+// The exit status reported for a program that did not start: -57005.
+constexpr DWORD ExitStatusNotStarted = 0xFFFF2153;
+
+// How long one wait for the program's end lasts, in milliseconds.
+constexpr DWORD WaitPollInterval = 100;
+
+// Starts the program file called program, found by ProgramFileOf, with the command line program, one
+// space, arguments; in the same console, environment and working folder, with the inheritable handles.
+// Waits until it has ended and sets exitStatus to its exit status. Returns ERROR_SUCCESS when the
+// program ran, otherwise the reason it could not start, with exitStatus left at ExitStatusNotStarted.
+DWORD RunProgramAndWait(Platform& platform, const std::string& program, const std::string& arguments,
+                        DWORD& exitStatus);
+
+// The console control handler set while the program runs: Ctrl+C and Ctrl+Break reach every process
+// on the shared console, and the program alone decides what they do, so the launcher stays until it
+// has ended. Other events (the console closing, log-off) take their usual course.
+BOOL WINAPI IgnoreInterrupt(DWORD event);

@@ -1,0 +1,51 @@
+// The one way the launcher reaches Windows: each member is the Windows function of that name, with its
+// own arguments and results, so that the launcher's use of it reads as Windows code and the unit tests
+// can hand the launcher a fake that records every call. Members never throw; failures show in results.
+#pragma once
+
+#include "platform/windows_types.h"
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Process and runtime
+  virtual LPSTR GetCommandLineA() = 0;
+  virtual DWORD GetLastError() = 0;
+  virtual DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) = 0;
+  virtual DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) = 0;
+  virtual DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
+                               LPSTR buffer, DWORD size, va_list* arguments) = 0;
+  virtual BOOL GetCPInfo(UINT codePage, CPINFO* info) = 0;
+
+  // Console and user interface
+  virtual BOOL SetConsoleTitleA(LPCSTR title) = 0;
+  virtual DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) = 0;
+  virtual BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) = 0;
+  virtual int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) = 0;
+
+  // Standard handles
+  virtual HANDLE GetStdHandle(DWORD which) = 0;
+  virtual DWORD GetFileType(HANDLE file) = 0;
+  virtual BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written,
+                         OVERLAPPED* overlapped) = 0;
+
+  // Files and folders
+  virtual DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) = 0;
+  virtual BOOL SetCurrentDirectoryA(LPCSTR folder) = 0;
+  virtual DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) = 0;
+  virtual DWORD GetFileAttributesA(LPCSTR path) = 0;
+
+  // Processes
+  virtual BOOL CreateProcessA(LPCSTR application, LPSTR commandLine,
+                              SECURITY_ATTRIBUTES* processAttributes,
+                              SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
+                              DWORD creationFlags, void* environment, LPCSTR currentFolder,
+                              STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInfo) = 0;
+  virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) = 0;
+  virtual BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) = 0;
+  virtual BOOL CloseHandle(HANDLE handle) = 0;
+};
+
+// The real Windows (Windows build only).
+Platform& WindowsPlatform();

@@ -1,0 +1,14 @@
+// The process around the program's body: its standard output and its unhandled-error report.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/standard_output.h"
+
+constexpr DWORD ExitStatusOutputFailed = 1;
+
+using ProgramBody = DWORD (*)(Platform&, StandardOutput&);
+
+// Runs the body, then writes out what its output still holds. Returns the exit status for the process:
+// the body's own, or ExitStatusOutputFailed after a report on standard error when standard output
+// could not be written.
+DWORD RunWithRuntime(Platform& platform, ProgramBody body);

@@ -1,0 +1,36 @@
+// Checked line output to standard output.
+#pragma once
+
+#include <string>
+
+#include "platform/output_buffer.h"
+#include "platform/platform.h"
+
+// Raised when standard output cannot be written. Nothing in the launcher catches it: it ends the launch
+// (see RunWithRuntime).
+struct OutputError {
+  DWORD error;
+};
+
+class StandardOutput {
+ public:
+  explicit StandardOutput(Platform& platform) : platform_(platform) {}
+
+  // Writes text and CR LF: at once to a console or other character device, otherwise through an
+  // OutputBuffer. Throws OutputError when standard output is missing, of no type the platform can
+  // tell, or refuses the bytes.
+  void WriteLine(const std::string& text);
+
+  // Writes out what the buffer holds.
+  void Flush();
+
+ private:
+  void Open();
+  void Write(const std::string& bytes);
+
+  Platform& platform_;
+  HANDLE handle_ = nullptr;
+  bool opened_ = false;
+  bool immediate_ = false;
+  OutputBuffer buffer_;
+};

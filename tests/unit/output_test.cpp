@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/output_buffer.h"
+#include "platform/standard_output.h"
+#include "tests/unit/case_name.h"
+#include "tests/unit/fake_platform.h"
+
+namespace {
+
+struct BufferCase {
+  const char* what;
+  std::vector<std::size_t> additions;  // sizes of the texts added, in order
+  std::vector<std::size_t> written;    // sizes of the blocks handed out, in order
+  std::size_t held;                    // what the buffer holds at the end
+};
+
+const BufferCase BufferCases[] = {
+    {"short lines stay", {10, 20}, {}, 30},
+    {"one byte short of full", {127}, {}, 127},
+    {"exactly full goes out at once", {100, 28}, {128}, 0},
+    {"one byte over", {129}, {128}, 1},
+    {"filled across additions", {120, 20, 120}, {128, 128}, 4},
+    {"a long text in several blocks", {300}, {128, 128}, 44},
+};
+
+class OutputBufferTest : public testing::TestWithParam<BufferCase> {};
+
+TEST_P(OutputBufferTest, HandsOutFullBlocksInOrder) {
+  const BufferCase& c = GetParam();
+  OutputBuffer buffer;
+  std::string added;
+  std::string handedOut;
+  std::vector<std::size_t> written;
+  for (const std::size_t size : c.additions) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('a' + (added.size() + i) % 26);
+    added += text;
+    for (const std::string& block : buffer.Add(text)) {
+      written.push_back(block.size());
+      handedOut += block;
+    }
+  }
+  EXPECT_EQ(written, c.written);
+  const std::string rest = buffer.TakeAll();
+  EXPECT_EQ(rest.size(), c.held);
+  EXPECT_EQ(handedOut + rest, added);
+  EXPECT_EQ(buffer.TakeAll(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputBufferTest, testing::ValuesIn(BufferCases),
+                         CaseName<BufferCase>);
+
+TEST(StandardOutputTest, WritesEachLineAtOnceToACharacterDevice) {
+  FakePlatform platform;
+  StandardOutput output(platform);
+  output.WriteLine(R"(C:\start)");
+  output.WriteLine("");
+  output.Flush();
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{
+                                "GetStdHandle(STD_OUTPUT_HANDLE)",
+                                "GetFileType(stdout)",
+                                R"(WriteFile(stdout, "C:\start\r\n"))",
+                                R"(WriteFile(stdout, "\r\n"))",
+                            }));
+}
+
+TEST(StandardOutputTest, CollectsLinesForAFileOrPipeUntilTheBufferIsFullOrFlushed) {
+  for (const DWORD type : {FILE_TYPE_DISK, FILE_TYPE_PIPE}) {
+    FakePlatform platform;
+    platform.standardOutputType = type;
+    StandardOutput output(platform);
+    output.WriteLine(std::string(100, 'x'));
+    EXPECT_EQ(platform.CallsTo({"WriteFile"}).size(), 0u);
+    output.WriteLine(std::string(30, 'y'));
+    EXPECT_EQ(platform.standardOutput, std::string(100, 'x') + "\r\n" + std::string(26, 'y'));
+    output.Flush();
+    EXPECT_EQ(platform.standardOutput,
+              std::string(100, 'x') + "\r\n" + std::string(30, 'y') + "\r\n");
+    EXPECT_EQ(platform.CallsTo({"WriteFile"}).size(), 2u);
+  }
+}
+
+TEST(StandardOutputTest, NothingWrittenNeedsNoStandardOutput) {
+  FakePlatform platform;
+  platform.standardOutputMissing = true;
+  StandardOutput output(platform);
+  output.Flush();
+  EXPECT_TRUE(platform.calls.empty());
+}
+
+// The error each kind of broken standard output raises, and when.
+TEST(StandardOutputTest, ABrokenStandardOutputRaisesTheError) {
+  struct Broken {
+    const char* what;
+    bool missing;
+    DWORD type;
+    DWORD writeError;
+    bool failsOnFlushOnly;
+    DWORD expected;
+  };
+  const Broken cases[] = {
+      {"missing", true, FILE_TYPE_CHAR, ERROR_SUCCESS, false, ERROR_INVALID_HANDLE},
+      {"type unknown", false, FILE_TYPE_UNKNOWN, ERROR_SUCCESS, false, ERROR_INVALID_HANDLE},
+      {"full device", false, FILE_TYPE_CHAR, ERROR_DISK_FULL, false, ERROR_DISK_FULL},
+      {"closed file", false, FILE_TYPE_DISK, ERROR_INVALID_HANDLE, true, ERROR_INVALID_HANDLE},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform;
+    platform.standardOutputMissing = c.missing;
+    platform.standardOutputType = c.type;
+    platform.standardOutputError = c.writeError;
+    StandardOutput output(platform);
+    DWORD raised = ERROR_SUCCESS;
+    try {
+      output.WriteLine("line");
+      EXPECT_TRUE(c.failsOnFlushOnly);
+      output.Flush();
+    } catch (const OutputError& error) {
+      raised = error.error;
+    }
+    EXPECT_EQ(raised, c.expected);
+  }
+}
+
+}  // namespace

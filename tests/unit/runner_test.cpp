@@ -1,0 +1,102 @@
+#include "launcher/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/fake_platform.h"
+
+namespace {
+
+const char* const Create =
+    R"(CreateProcessA("C:\bin\Tolvane.exe", "Tolvane.exe "C:\work\demo.bas"", inheritable, )"
+    R"(inheritable, TRUE, 0x20, NULL, NULL, default startup))";
+
+TEST(RunProgramAndWaitTest, StartsTheProgramFoundByNameWaitsAndReportsItsExitStatus) {
+  FakePlatform platform;
+  platform.childExitCode = 3;
+  DWORD exitStatus = 0;
+  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", R"("C:\work\demo.bas")", exitStatus),
+            ERROR_SUCCESS);
+  EXPECT_EQ(exitStatus, 3u);
+  EXPECT_EQ(platform.CallsTo({"SetConsoleCtrlHandler", "CreateProcessA", "WaitForSingleObject",
+                              "GetExitCodeProcess", "CloseHandle"}),
+            (std::vector<std::string>{
+                "SetConsoleCtrlHandler(handler, TRUE)",
+                Create,
+                "WaitForSingleObject(process, 100)",
+                "GetExitCodeProcess(process)",
+                "CloseHandle(process)",
+                "CloseHandle(thread)",
+            }));
+  EXPECT_EQ(platform.controlHandler, &IgnoreInterrupt);
+}
+
+TEST(RunProgramAndWaitTest, WaitsInSlicesForAsLongAsTheProgramRuns) {
+  FakePlatform platform;
+  platform.waitResults = {WAIT_TIMEOUT, WAIT_TIMEOUT, WAIT_TIMEOUT};
+  DWORD exitStatus = 0;
+  RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus);
+  EXPECT_EQ(platform.CallsTo({"WaitForSingleObject"}),
+            std::vector<std::string>(4, "WaitForSingleObject(process, 100)"));
+}
+
+TEST(RunProgramAndWaitTest, AFailedWaitEndsTheWaitAndTheHandlesAreStillClosed) {
+  FakePlatform platform;
+  platform.waitResults = {WAIT_TIMEOUT, WAIT_FAILED, WAIT_TIMEOUT};
+  platform.childExitCode = 259;  // STILL_ACTIVE
+  DWORD exitStatus = 0;
+  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus), ERROR_SUCCESS);
+  EXPECT_EQ(exitStatus, 259u);
+  EXPECT_EQ(platform.CallsTo({"WaitForSingleObject"}).size(), 2u);
+  EXPECT_EQ(platform.CallsTo({"CloseHandle"}),
+            (std::vector<std::string>{"CloseHandle(process)", "CloseHandle(thread)"}));
+}
+
+TEST(RunProgramAndWaitTest, AFailingCloseDoesNotKeepTheOtherHandleOpen) {
+  FakePlatform platform;
+  platform.failingCloses = {"process"};
+  DWORD exitStatus = 0;
+  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus), ERROR_SUCCESS);
+  EXPECT_EQ(platform.CallsTo({"CloseHandle"}),
+            (std::vector<std::string>{"CloseHandle(process)", "CloseHandle(thread)"}));
+}
+
+TEST(RunProgramAndWaitTest, AProgramNotFoundIsNotStartedFromTheWorkingFolder) {
+  FakePlatform platform;
+  platform.files.clear();
+  DWORD exitStatus = 0;
+  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(exitStatus, ExitStatusNotStarted);
+  EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
+  EXPECT_TRUE(platform.CallsTo({"CreateProcessA", "SetConsoleCtrlHandler"}).empty());
+}
+
+TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
+  FakePlatform platform;
+  platform.createProcessError = 193;  // ERROR_BAD_EXE_FORMAT
+  DWORD exitStatus = 0;
+  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus), 193u);
+  EXPECT_EQ(exitStatus, ExitStatusNotStarted);
+  EXPECT_TRUE(platform.CallsTo({"WaitForSingleObject", "CloseHandle"}).empty());
+}
+
+TEST(RunProgramAndWaitTest, EmptyArgumentsLeaveTheSpace) {
+  FakePlatform platform;
+  DWORD exitStatus = 0;
+  RunProgramAndWait(platform, "Tolvane.exe", "", exitStatus);
+  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
+  ASSERT_EQ(create.size(), 1u);
+  EXPECT_NE(create[0].find(R"(, "Tolvane.exe ", )"), std::string::npos) << create[0];
+}
+
+TEST(IgnoreInterruptTest, TakesCtrlCAndCtrlBreakAndLeavesTheRest) {
+  EXPECT_EQ(IgnoreInterrupt(CTRL_C_EVENT), TRUE);
+  EXPECT_EQ(IgnoreInterrupt(CTRL_BREAK_EVENT), TRUE);
+  for (const DWORD other : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    EXPECT_EQ(IgnoreInterrupt(other), FALSE) << other;
+  }
+}
+
+}  // namespace
