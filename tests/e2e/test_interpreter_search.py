@@ -1,0 +1,61 @@
+"""Which Tolvane.exe the launcher starts: the one beside it, else one in an absolute folder of PATH,
+never one in the dropped file's folder; and what it says when there is none."""
+
+import unittest
+
+from wine_session import Layout, windows_path
+
+NOT_FOUND = b"Cannot start Tolvane.exe: File not found. (error 2)\r\n"
+
+
+class InterpreterSearchTest(unittest.TestCase):
+    def assertNotStarted(self, layout, result):
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, layout.header(demo, work))
+        self.assertEqual(result.stderr, NOT_FOUND)
+        self.assertFalse(layout.trace.exists())
+
+    def test_without_an_interpreter_the_lines_stand_and_the_reason_is_given(self):
+        layout = Layout(self, interpreter=False)
+        self.assertNotStarted(layout, layout.run(windows_path(layout.demo)))
+
+    def test_a_program_planted_beside_the_dropped_file_is_never_run(self):
+        layout = Layout(self, interpreter=False)
+        Layout.add_interpreter(layout.work)
+        for path in ("", ".", windows_path(layout.work)[:2] + "."):
+            with self.subTest(PATH_entry=path):
+                variables = {"WINEPATH": path} if path else {}
+                self.assertNotStarted(layout, layout.run(windows_path(layout.demo), **variables))
+
+    def test_an_interpreter_in_a_folder_of_path_is_run(self):
+        layout = Layout(self, interpreter=False)
+        tools = layout.folder("tools")
+        Layout.add_interpreter(tools)
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        result = layout.run(demo, WINEPATH=windows_path(tools))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, layout.header(demo, work) + layout.report(
+            demo, work, Layout.PROGRAM, interpreter=windows_path(tools / "Tolvane.exe")))
+
+    def test_the_interpreter_on_path_is_run_and_not_one_beside_the_dropped_file(self):
+        # Windows, left to search by itself, would look in the working folder before PATH.
+        layout = Layout(self, interpreter=False)
+        tools = layout.folder("tools")
+        Layout.add_interpreter(tools)
+        Layout.add_interpreter(layout.work)
+        result = layout.run(windows_path(layout.demo), WINEPATH=windows_path(tools))
+        expected = f"stand-in file: {windows_path(tools / 'Tolvane.exe')}\r\n".encode()
+        self.assertIn(expected, result.stdout)
+
+    def test_the_interpreter_beside_the_launcher_comes_before_path(self):
+        layout = Layout(self)
+        tools = layout.folder("tools")
+        Layout.add_interpreter(tools)
+        result = layout.run(windows_path(layout.demo), WINEPATH=windows_path(tools))
+        expected = f"stand-in file: {windows_path(layout.bin / 'Tolvane.exe')}\r\n".encode()
+        self.assertIn(expected, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

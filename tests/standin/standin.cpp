@@ -1,0 +1,85 @@
+// A stand-in for the Tolvane interpreter, built as Tolvane.exe for the tests and the demo. It reports
+// which file it is and what it was started with, one "key: value" line each, then shows the program file, and ends as its
+// own environment variables say:
+//   STANDIN_SHOW_VARIABLE  the name of one more environment variable to report
+//   STANDIN_DELAY_MS       how long to run before ending, in milliseconds
+//   STANDIN_EXIT_STATUS    the exit status to end with (0 when unset)
+//   STANDIN_TRACE          a file that receives the report too, for tests whose standard output is broken
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Variable(const char* name) {
+  char value[4096];
+  const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  return length < sizeof value ? std::string(value, length) : std::string();
+}
+
+// The argument after the program's own name, without its enclosing quotes.
+std::string ProgramFileArgument(const char* commandLine) {
+  const char* at = commandLine;
+  const bool quoted = *at == '"';
+  if (quoted) ++at;
+  while (*at != '\0' && (quoted ? *at != '"' : *at != ' ')) ++at;
+  if (quoted && *at == '"') ++at;
+  while (*at == ' ') ++at;
+  std::string argument(at);
+  if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
+    argument = argument.substr(1, argument.size() - 2);
+  }
+  return argument;
+}
+
+std::string ProgramFileText(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "cannot open: " + path + "\r\n";
+  std::string text = "program file: " + path + "\r\n";
+  char block[4096];
+  DWORD read = 0;
+  while (ReadFile(file, block, sizeof block, &read, nullptr) && read > 0) text.append(block, read);
+  CloseHandle(file);
+  return text;
+}
+
+void WriteTo(HANDLE handle, const std::string& text) {
+  DWORD written = 0;
+  WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace
+
+int main() {
+  const char* commandLine = GetCommandLineA();
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  char folder[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof folder, folder);
+  char title[1024] = "";
+  GetConsoleTitleA(title, sizeof title);
+
+  std::string report = std::string("stand-in file: ") + self + "\r\n";
+  report += std::string("command line: ") + commandLine + "\r\n";
+  report += std::string("working folder: ") + folder + "\r\n";
+  report += std::string("console title: ") + title + "\r\n";
+  const std::string shown = Variable("STANDIN_SHOW_VARIABLE");
+  if (!shown.empty()) report += shown + ": " + Variable(shown.c_str()) + "\r\n";
+  report += ProgramFileText(ProgramFileArgument(commandLine));
+
+  const std::string trace = Variable("STANDIN_TRACE");
+  if (!trace.empty()) {
+    const HANDLE file = CreateFileA(trace.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      WriteTo(file, report);
+      CloseHandle(file);
+    }
+  }
+  WriteTo(GetStdHandle(STD_OUTPUT_HANDLE), report);
+
+  Sleep(std::strtoul(Variable("STANDIN_DELAY_MS").c_str(), nullptr, 10));
+  return static_cast<int>(std::strtoul(Variable("STANDIN_EXIT_STATUS").c_str(), nullptr, 10));
+}
