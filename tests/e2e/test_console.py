@@ -1,5 +1,5 @@
 """On a real console (a terminal, here tmux): the launcher's title reaches the interpreter, which
-shares the console."""
+shares the console, and Ctrl+C on it is the interpreter's alone to act on."""
 
 import os
 import subprocess
@@ -10,28 +10,50 @@ from wine_session import Layout, environment, windows_path
 
 
 class ConsoleTest(unittest.TestCase):
-    def test_the_interpreter_sees_the_launchers_console_title(self):
-        layout = Layout(self)
-        output, status = layout.root / "output.txt", layout.root / "status.txt"
-        socket = f"launcher-e2e-{os.getpid()}"
-        # Standard input and error stay on the terminal, so Wine gives the launcher a console;
-        # standard output goes to a file, to be compared byte for byte.
-        script = 'wine "$0" "$1" >"$2"; echo $? >"$3"'
+    def start_on_terminal(self, layout, **variables):
+        """Starts the launcher on demo.bas in a tmux pane. Standard input and error stay on the
+        terminal, so Wine gives the launcher a console; standard output goes to output.txt, to be
+        compared byte for byte. Returns a function that sends keys to the pane."""
+        self.output, self.status = layout.root / "output.txt", layout.root / "status.txt"
+        socket = f"launcher-e2e-{os.getpid()}-{id(self)}"
+        # The shell outlives Ctrl+C to record the status; Wine's console reads the key itself.
+        script = 'trap "" INT; wine "$0" "$1" >"$2"; echo $? >"$3"'
+        variables.setdefault("STANDIN_TRACE", windows_path(layout.trace))
         subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "sh", "-c",
-                        script, str(layout.launcher), windows_path(layout.demo), str(output),
-                        str(status)],
-                       cwd=layout.start, env=environment(STANDIN_TRACE=windows_path(layout.trace)),
-                       check=True)
+                        script, str(layout.launcher), windows_path(layout.demo), str(self.output),
+                        str(self.status)],
+                       cwd=layout.start, env=environment(**variables), check=True)
         self.addCleanup(subprocess.run, ["tmux", "-L", socket, "kill-server"],
                         stderr=subprocess.DEVNULL, check=False)
+        return lambda keys: subprocess.run(["tmux", "-L", socket, "send-keys", keys], check=True)
+
+    def wait_for_the_end(self):
+        """The launcher's exit status once it has ended."""
         deadline = time.monotonic() + 60
-        while not (status.exists() and status.read_text().strip()):
+        while not (self.status.exists() and self.status.read_text().strip()):
             self.assertLess(time.monotonic(), deadline, "the launcher did not end")
-            time.sleep(0.05)
+            time.sleep(0.02)
+        return int(self.status.read_text())
+
+    def test_the_interpreter_sees_the_launchers_console_title(self):
+        layout = Layout(self)
+        self.start_on_terminal(layout)
+        self.assertEqual(self.wait_for_the_end(), 0)
         demo, work = windows_path(layout.demo), windows_path(layout.work)
-        self.assertEqual(status.read_text().strip(), "0")
-        self.assertEqual(output.read_bytes(), layout.header(demo, work) +
+        self.assertEqual(self.output.read_bytes(), layout.header(demo, work) +
                          layout.report(demo, work, Layout.PROGRAM, title="Win32 Tolvane"))
+
+    def test_ctrl_c_leaves_the_launcher_waiting_for_the_interpreter(self):
+        layout = Layout(self)
+        began = time.monotonic()
+        send = self.start_on_terminal(layout, STANDIN_DELAY_MS="2500", STANDIN_IGNORE_CTRL_C="1")
+        while not layout.trace.exists():
+            self.assertLess(time.monotonic() - began, 30, "the interpreter did not start")
+            time.sleep(0.02)
+        send("C-c")
+        self.assertEqual(self.wait_for_the_end(), 0)
+        # The interpreter chose to go on; the launcher waited for it to end by itself.
+        self.assertGreaterEqual(time.monotonic() - began, 2.5)
 
 
 if __name__ == "__main__":

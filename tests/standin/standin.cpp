@@ -3,6 +3,7 @@
 // own environment variables say:
 //   STANDIN_SHOW_VARIABLE  the name of one more environment variable to report
 //   STANDIN_DELAY_MS       how long to run before ending, in milliseconds
+//   STANDIN_IGNORE_CTRL_C  when set, Ctrl+C and Ctrl+Break do not end it
 //   STANDIN_EXIT_STATUS    the exit status to end with (0 when unset)
 //   STANDIN_TRACE          a file that receives the report too, for tests whose standard output is broken
 #include <windows.h>
@@ -45,6 +46,10 @@ std::string ProgramFileText(const std::string& path) {
   return text;
 }
 
+BOOL WINAPI IgnoreInterrupt(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 void WriteTo(HANDLE handle, const std::string& text) {
   DWORD written = 0;
   WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -53,6 +58,7 @@ void WriteTo(HANDLE handle, const std::string& text) {
 }  // namespace
 
 int main() {
+  if (!Variable("STANDIN_IGNORE_CTRL_C").empty()) SetConsoleCtrlHandler(IgnoreInterrupt, TRUE);
   const char* commandLine = GetCommandLineA();
   char self[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, self, sizeof self);
