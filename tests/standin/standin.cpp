@@ -1,6 +1,6 @@
 // A stand-in for the Tolvane interpreter, built as Tolvane.exe for the tests and the demo. It reports
-// which file it is and what it was started with, one "key: value" line each, then shows the program file, and ends as its
-// own environment variables say:
+// which file it is and what it was started with, one "key: value" line each, then shows the program
+// file, and ends as its own environment variables say:
 //   STANDIN_SHOW_VARIABLE  the name of one more environment variable to report
 //   STANDIN_DELAY_MS       how long to run before ending, in milliseconds
 //   STANDIN_IGNORE_CTRL_C  when set, Ctrl+C and Ctrl+Break do not end it
