@@ -1,6 +1,7 @@
 """Standard output that cannot be written: the launcher stops before the interpreter starts, says why
 on standard error and ends with status 1."""
 
+import os
 import unittest
 
 from wine_session import CLOSED, Layout, windows_path
@@ -24,6 +25,17 @@ class BrokenOutputTest(unittest.TestCase):
             result = layout.run(windows_path(layout.demo), stdout=full)
         self.check_stopped(layout, result,
                            b"Cannot write to standard output: Disk full. (error 112)\r\n")
+
+    def test_a_pipe_whose_reader_has_gone(self):
+        layout = Layout(self)
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            result = layout.run(windows_path(layout.demo), stdout=writer)
+        finally:
+            os.close(writer)
+        self.check_stopped(layout, result,
+                           b"Cannot write to standard output: Pipe not connected. (error 233)\r\n")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@ through raw_start.exe: how many parameters it sees and what the one parameter is
 
 import unittest
 
-from wine_session import Layout, windows_path
+from wine_session import CODE_PAGE, Layout, windows_path
+
+PARAMETER_LIMIT = 4096
 
 
 class CommandLineTest(unittest.TestCase):
@@ -19,6 +21,7 @@ class CommandLineTest(unittest.TestCase):
             ("pairs of quotes before it", f'TolvaneLauncher.exe "" ""  "{demo}"'),
             ("tab and control separators", f'TolvaneLauncher.exe\t\x01"{demo}"\t'),
             ("quoted program name", f'"{windows_path(layout.launcher)}" "{demo}"'),
+            ("unbalanced quote runs to the end", f'TolvaneLauncher.exe "{demo}'),
         ]
         for what, line in cases:
             with self.subTest(what):
@@ -36,12 +39,39 @@ class CommandLineTest(unittest.TestCase):
             ("two files", f"TolvaneLauncher.exe {demo} {demo}"),
             ("only a pair of quotes", 'TolvaneLauncher.exe ""'),
             ("lone quote", 'TolvaneLauncher.exe "'),
+            ("one byte over the longest parameter",
+             f"TolvaneLauncher.exe {demo}".ljust(len("TolvaneLauncher.exe ") + PARAMETER_LIMIT + 1,
+                                                 "x")),
         ]
         for what, line in cases:
             with self.subTest(what):
                 result = layout.run(raw=line.encode())
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
                 self.assertFalse(layout.trace.exists())
+
+    def test_a_parameter_of_the_longest_length_is_passed_on_whole(self):
+        layout = Layout(self)
+        parameter = (windows_path(layout.work) + "\\").ljust(PARAMETER_LIMIT, "x")
+        result = layout.run(raw=f"TolvaneLauncher.exe {parameter}".encode())
+        # Wine's path functions stop at 260 characters, so the launcher stays in the start folder.
+        start = windows_path(layout.start)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, layout.header(parameter, start) + layout.report(parameter, start))
+
+    def test_bytes_from_128_up_are_echoed_and_passed_on_as_the_launcher_reads_them(self):
+        layout = Layout(self)
+        work = windows_path(layout.work).encode()
+        parameter = work + b"\\" + bytes(range(128, 256)) + b".bas"
+        result = layout.run(raw=b"TolvaneLauncher.exe " + parameter)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.split(b"\r\n")
+        echoed = lines[4]
+        # The platform hands a program its command line converted through Unicode: in code page 932
+        # the bytes that are no character there arrive changed, before the launcher reads them.
+        if CODE_PAGE == 1252:
+            self.assertEqual(echoed, parameter)
+        self.assertEqual(lines[2], work)
+        self.assertIn(b'command line: Tolvane.exe "' + echoed + b'"', lines)
 
 
 if __name__ == "__main__":

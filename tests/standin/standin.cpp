@@ -5,6 +5,7 @@
 //   STANDIN_DELAY_MS       how long to run before ending, in milliseconds
 //   STANDIN_IGNORE_CTRL_C  when set, Ctrl+C and Ctrl+Break do not end it
 //   STANDIN_EXIT_STATUS    the exit status to end with (0 when unset)
+//   STANDIN_CRASH          when set, it ends instead by writing through a null pointer
 //   STANDIN_TRACE          a file that receives the report too, for tests whose standard output is broken
 #include <windows.h>
 
@@ -87,5 +88,10 @@ int main() {
   WriteTo(GetStdHandle(STD_OUTPUT_HANDLE), report);
 
   Sleep(std::strtoul(Variable("STANDIN_DELAY_MS").c_str(), nullptr, 10));
+  if (!Variable("STANDIN_CRASH").empty()) {
+    // Through a volatile pointer, so that the compiler emits the write as it stands.
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 0;
+  }
   return static_cast<int>(std::strtoul(Variable("STANDIN_EXIT_STATUS").c_str(), nullptr, 10));
 }

@@ -144,6 +144,24 @@ TEST_P(ParameterTest, EchoesAndPassesTheParameterUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Cases, ParameterTest, testing::ValuesIn(ParameterCases),
                          CaseName<ParameterCase>);
 
+TEST(LauncherMainTest, PathsLongerThanMaxPathAndThanTheFirstBufferGoThroughWhole) {
+  for (const std::size_t length : {300u, 1500u}) {
+    SCOPED_TRACE(length);
+    const std::string folder = "C:\\" + std::string(length, 'f') + "\\";
+    const std::string file = folder + "demo.bas";
+    FakePlatform platform = Dropped("TolvaneLauncher.exe \"" + file + "\"");
+    platform.fullPaths = {{file, file}};
+    platform.folders = {folder};
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\n" +
+                                           folder.substr(0, folder.size() - 1) + "\r\n\r\n" +
+                                           file + "\r\n\r\n");
+    const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
+    ASSERT_EQ(create.size(), 1u);
+    EXPECT_NE(create[0].find("\"Tolvane.exe \"" + file + "\"\""), std::string::npos);
+  }
+}
+
 TEST(LauncherMainTest, TheInterpretersExitStatusIsNotTheLaunchers) {
   FakePlatform platform = Dropped();
   platform.childExitCode = 3;
