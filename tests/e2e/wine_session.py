@@ -1,79 +1,121 @@
-"""The Wine session that the end-to-end tests share, and the layout each test drops a file in.
+"""The Wine sessions that the end-to-end tests share, and the layout each test drops a file in.
 
-As a command: `wine_session.py BUILD CODE_PAGE start` makes a throwaway Wine prefix whose programs run
-in that ANSI code page (1252 or 932) and keeps its server running; `wine_session.py BUILD CODE_PAGE
-stop` ends the server and removes the prefix. BUILD is the Windows build folder, which holds
-TolvaneLauncher.exe, the stand-in Tolvane.exe and raw_start.exe. The tests run in the session that
-LAUNCHER_CODE_PAGE names.
+As a command: `wine_session.py BUILD SESSION start` makes a throwaway Wine prefix and keeps its server
+running; `wine_session.py BUILD SESSION stop` ends the server and removes the prefix. BUILD is the
+Windows build folder, which holds TolvaneLauncher.exe, the stand-in Tolvane.exe and the test tools.
+The sessions:
+  1252     no display; programs run in Wine's default ANSI code page, 1252
+  932      no display, in the double-byte code page 932
+  desktop  code page 1252, with a virtual X display of its own, so that windows really appear
+The tests run in the session that LAUNCHER_SESSION names.
 """
 
+import json
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
 BUILD = pathlib.Path(os.environ.get("LAUNCHER_BUILD", "."))
-CODE_PAGE = int(os.environ.get("LAUNCHER_CODE_PAGE", "1252"))
+SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
+CODE_PAGE = 932 if SESSION == "932" else 1252
 CODEC = f"cp{CODE_PAGE}"  # how the programs' ANSI texts are encoded
 CLOSED = "closed"  # as Layout.run's stdout: the launcher starts with standard output closed
 
 # Wine takes the ANSI code page from LC_CTYPE and the language of system messages from LC_MESSAGES, so
-# the messages stay English in both.
+# the messages stay English in all sessions.
 LOCALES = {
     1252: {"LANG": "C.UTF-8"},
     932: {"LANG": "C.UTF-8", "LC_CTYPE": "ja_JP.UTF-8", "LC_MESSAGES": "en_US.UTF-8"},
 }
 
+# Wine's server and services outlive the commands that start them: they must not hold the caller's
+# output open.
+QUIET = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
 
-def state_file(build, code_page):
-    """The file in BUILD that holds the path of the running session's prefix."""
-    return build / f"e2e-wine-prefix-{code_page}"
+
+def state_file(build, session):
+    """The file in BUILD that describes the running session: its prefix, and its display if any."""
+    return build / f"e2e-wine-{session}.json"
 
 
-def wine_environment(prefix, code_page):
-    """The environment for Wine: quiet, no display, no Mono or Gecko installers, nothing inherited."""
-    return {
+def wine_environment(state, session):
+    """The environment for Wine: quiet, no Mono or Gecko installers, nothing inherited."""
+    result = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "HOME": os.environ.get("HOME", "/root"),
-        **LOCALES[code_page],
-        "WINEPREFIX": str(prefix),
+        **LOCALES[932 if session == "932" else 1252],
+        "WINEPREFIX": state["prefix"],
         "WINEDEBUG": "-all",
         "WINEDLLOVERRIDES": "mscoree,mshtml=",
     }
+    if "display" in state:
+        result["DISPLAY"] = state["display"]
+    return result
 
 
-def start(build, code_page):
-    prefix = pathlib.Path(tempfile.mkdtemp(prefix="launcher-wine-"))
-    environment = wine_environment(prefix, code_page)
-    # Wine's server and services outlive these commands: they must not hold the caller's output open.
-    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-    subprocess.run(["wineboot", "-i"], env=environment, check=True, **quiet)
-    subprocess.run(["wineserver", "-w"], env=environment, check=True, **quiet)
+def start_display():
+    """Starts a virtual X display on a free number; returns its name and the server's process ID."""
+    reader, writer = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=(writer,), start_new_session=True, **QUIET)
+    os.close(writer)
+    with os.fdopen(reader) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return f":{number}", server.pid
+
+
+def start(build, session):
+    state = {"prefix": tempfile.mkdtemp(prefix="launcher-wine-")}
+    if session == "desktop":
+        # A server must have its display from its first program on: a window shown without one
+        # leaves a desktop that never gets one.
+        state["display"], state["xvfb"] = start_display()
+    environment = wine_environment(state, session)
+    subprocess.run(["wineboot", "-i"], env=environment, check=True, **QUIET)
+    if session == "desktop":
+        # With no window manager, Wine draws the windows' captions itself, with the symbols of its
+        # Marlett font, which this Wine finds only among the prefix's fonts.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated",
+                        "/d", "N", "/f"], env=environment, check=True, **QUIET)
+        shutil.copy("/usr/share/wine/fonts/marlett.ttf",
+                    pathlib.Path(state["prefix"], "drive_c", "windows", "Fonts"))
+    subprocess.run(["wineserver", "-w"], env=environment, check=True, **QUIET)
     # A server that stays up makes each run cost a few tens of milliseconds instead of most of a second.
-    subprocess.run(["wineserver", "-p"], env=environment, check=True, **quiet)
+    subprocess.run(["wineserver", "-p"], env=environment, check=True, **QUIET)
     # The first program on a new server starts Wine's services, which would inherit its output.
-    subprocess.run(["wine", str(build / "Tolvane.exe")], env=environment, check=True, **quiet)
-    state_file(build, code_page).write_text(str(prefix))
+    subprocess.run(["wine", str(build / "Tolvane.exe")], env=environment, check=True, **QUIET)
+    state_file(build, session).write_text(json.dumps(state))
 
 
-def stop(build, code_page):
-    state = state_file(build, code_page)
-    if not state.exists():
+def stop(build, session):
+    path = state_file(build, session)
+    if not path.exists():
         return
-    prefix = pathlib.Path(state.read_text())
-    subprocess.run(["wineserver", "-k"], env=wine_environment(prefix, code_page), check=False)
-    shutil.rmtree(prefix, ignore_errors=True)
-    state.unlink()
+    state = json.loads(path.read_text())
+    subprocess.run(["wineserver", "-k"], env=wine_environment(state, session), check=False)
+    if "xvfb" in state:
+        try:
+            os.kill(state["xvfb"], signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    shutil.rmtree(state["prefix"], ignore_errors=True)
+    path.unlink()
 
 
 def environment(**extra):
     """The running session's Wine environment, with extra variables for the programs."""
-    state = state_file(BUILD, CODE_PAGE)
-    if not state.exists():
+    path = state_file(BUILD, SESSION)
+    if not path.exists():
         raise RuntimeError("no Wine session: run the end-to-end tests through ctest")
-    result = wine_environment(state.read_text(), CODE_PAGE)
+    result = wine_environment(json.loads(path.read_text()), SESSION)
     result.update(extra)
     return result
 
@@ -112,11 +154,13 @@ class Layout:
     def add_interpreter(folder):
         shutil.copy(BUILD / "Tolvane.exe", folder / "Tolvane.exe")
 
-    def launch(self, *parameters, raw=None, stdout=subprocess.PIPE, **variables):
+    def launch(self, *parameters, raw=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+               **variables):
         """Starts the launcher in start/, with the parameters as a Unix shell would pass them, or with
         the exact command line raw. Returns the running process, whose process ID is the launcher's
         when it is started without raw; standard output is a pipe unless redirected (to a file, or
-        CLOSED). The stand-in writes its report to trace.txt as well."""
+        CLOSED). Standard input is empty unless given: with a terminal there, Wine gives the launcher
+        a console. The stand-in writes its report to trace.txt as well."""
         variables.setdefault("STANDIN_TRACE", windows_path(self.trace))
         if raw is None:
             command = ["wine", str(self.launcher), *parameters]
@@ -126,8 +170,8 @@ class Layout:
             # Python cannot start a program with a descriptor closed; a shell can.
             command = ["sh", "-c", 'exec "$@" >&-', "sh", *command]
             stdout = None
-        return subprocess.Popen(command, cwd=self.start, env=environment(**variables), stdout=stdout,
-                                stderr=subprocess.PIPE)
+        return subprocess.Popen(command, cwd=self.start, env=environment(**variables), stdin=stdin,
+                                stdout=stdout, stderr=subprocess.PIPE)
 
     def run(self, *parameters, timeout=60, **options):
         """Runs the launcher as launch() does, to its end. Returns the completed process, with standard
@@ -160,4 +204,4 @@ class Layout:
 
 
 if __name__ == "__main__":
-    {"start": start, "stop": stop}[sys.argv[3]](pathlib.Path(sys.argv[1]), int(sys.argv[2]))
+    {"start": start, "stop": stop}[sys.argv[3]](pathlib.Path(sys.argv[1]), sys.argv[2])

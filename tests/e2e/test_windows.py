@@ -1,0 +1,111 @@
+"""The message boxes as a user sees them, in real windows on a virtual display: found by caption, read,
+and dismissed with OK by window_inspector.exe, while the launcher waits on them."""
+
+import os
+import pty
+import struct
+import subprocess
+import unittest
+import zlib
+
+from wine_session import BUILD, Layout, environment, windows_path
+
+USAGE_NOTICE = (b"    Drop your basic program    \r"
+                b"    onto the icon to run it    \r"
+                b"    with Tolvane    ")
+SCREENSHOT = BUILD / "usage-notice.png"
+
+
+def png_from_bmp(bmp, png):
+    """Writes the 32-bit top-down bitmap that the inspector saves as an RGB PNG file."""
+    data = bmp.read_bytes()
+    (offset,) = struct.unpack_from("<I", data, 10)
+    width, height = struct.unpack_from("<ii", data, 18)
+    height = abs(height)
+    rows = b""
+    for y in range(height):
+        row = data[offset + y * width * 4:offset + (y + 1) * width * 4]
+        pixels = bytearray(width * 3)
+        pixels[0::3], pixels[1::3], pixels[2::3] = row[2::4], row[1::4], row[0::4]
+        rows += b"\0" + bytes(pixels)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    png.write_bytes(b"\x89PNG\r\n\x1a\n" +
+                    chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                    chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    return width, height
+
+
+class WindowsTest(unittest.TestCase):
+    def launch(self, layout, *parameters, **options):
+        """Starts the launcher; a box left open by a failed test is ended with it."""
+        launcher = layout.launch(*parameters, **options)
+        self.addCleanup(launcher.communicate)
+        self.addCleanup(launcher.kill)
+        return launcher
+
+    def inspect(self, caption, picture=None):
+        """What window_inspector.exe read off the box with that caption, which it then dismissed:
+        the window class, the text, the icon and how many of its pixels differ, and the buttons."""
+        command = ["wine", str(BUILD / "window_inspector.exe"), caption]
+        if picture:
+            command.append(windows_path(picture))
+        found = subprocess.run(command, env=environment(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60, check=False)
+        self.assertEqual(found.returncode, 0, f"no window called {caption!r}")
+        report = {"button": []}
+        for line in found.stdout.decode().splitlines():
+            key, value = line.split(": ", 1)
+            if key == "button":
+                report["button"].append(value)
+            else:
+                report[key] = value
+        return report
+
+    def test_the_usage_notice_appears_and_the_launcher_ends_when_it_is_dismissed(self):
+        layout = Layout(self)
+        demo = windows_path(layout.demo)
+        cases = [
+            ("no parameter", "TolvaneLauncher.exe"),
+            ("two files", f"TolvaneLauncher.exe {demo} {demo}"),
+            ("only a pair of quotes", 'TolvaneLauncher.exe ""'),
+        ]
+        for what, line in cases:
+            with self.subTest(what):
+                picture = layout.root / "notice.bmp"
+                launcher = self.launch(layout, raw=line.encode())
+                box = self.inspect("Information", picture)
+                stdout, stderr = launcher.communicate(timeout=60)
+                self.assertEqual(box["class"], "#32770")
+                self.assertEqual(bytes.fromhex(box["text"]), USAGE_NOTICE)
+                self.assertEqual(box["icon"], "information 0")
+                self.assertEqual(box["button"], ["OK 1"])
+                self.assertEqual((launcher.returncode, stdout, stderr), (0, b"", b""))
+                self.assertFalse(layout.trace.exists())
+        width, height = png_from_bmp(picture, SCREENSHOT)
+        self.assertGreater(width * height, 100 * 50, "the picture is no dialog")
+
+    def test_a_failed_start_alone_on_a_console_is_told_in_a_warning_box(self):
+        layout = Layout(self, interpreter=False)
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        # A terminal as standard input gives the launcher a console of its own, as the shell does.
+        terminal, console = pty.openpty()
+        self.addCleanup(os.close, terminal)
+        launcher = self.launch(layout, demo, stdin=console)
+        os.close(console)
+        box = self.inspect("Win32 Tolvane")
+        stdout, stderr = launcher.communicate(timeout=60)
+        reason = b"Cannot start Tolvane.exe: File not found. (error 2)"
+        self.assertEqual(box["class"], "#32770")
+        self.assertEqual(bytes.fromhex(box["text"]), reason)
+        self.assertEqual(box["icon"], "warning 0")
+        self.assertEqual(box["button"], ["OK 1"])
+        self.assertEqual(launcher.returncode, 2)
+        self.assertEqual(stdout, layout.header(demo, work))
+        self.assertEqual(stderr, reason + b"\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,169 @@
+// Finds a message box by its caption, reports what it shows, saves a picture of it, and dismisses it,
+// as a user pressing OK would. For the end-to-end tests, in the same Wine prefix as the launcher:
+//   window_inspector.exe CAPTION [PICTURE.bmp]
+// It waits up to 20 s for a visible window with that caption, then writes one "key: value" line each:
+//   class    the window class
+//   text     the message text, in hex, so that CR and LF are seen exactly
+//   icon     which of the system's message-box icons the icon control shows, and how many of its
+//            pixels differ from that icon drawn on the dialog's background (0 for a match)
+//   button   the text and ID of each button, one line each
+// and exits with 0; with 1 when no such window appears.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int MessageTextId = 0xFFFF;  // the static control that holds a message box's text
+
+HWND WaitForVisibleWindow(const char* caption) {
+  for (int tries = 0; tries < 400; ++tries) {
+    const HWND window = FindWindowA(nullptr, caption);
+    if (window != nullptr && IsWindowVisible(window)) return window;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+std::string TextOf(HWND window) {
+  char text[4096] = "";
+  const LRESULT length = SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+std::string Hex(const std::string& text) {
+  std::string hex;
+  char digits[3];
+  for (const unsigned char c : text) {
+    std::snprintf(digits, sizeof digits, "%02x", c);
+    hex += digits;
+  }
+  return hex;
+}
+
+// The pixels of a screen rectangle, as 32-bit values, top row first.
+std::vector<DWORD> Pixels(HDC source, int x, int y, int width, int height) {
+  const HDC memory = CreateCompatibleDC(source);
+  const HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
+  GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return pixels;
+}
+
+// The icon as the control draws it: on the dialog's background, at the system's icon size.
+std::vector<DWORD> DrawnIcon(HDC screen, HICON icon, int width, int height) {
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  const RECT all{0, 0, width, height};
+  FillRect(memory, &all, GetSysColorBrush(COLOR_BTNFACE));
+  DrawIconEx(memory, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+  std::vector<DWORD> drawn = Pixels(memory, 0, 0, width, height);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return drawn;
+}
+
+void ReportIcon(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const HDC screen = GetDC(nullptr);
+  const std::vector<DWORD> shown = Pixels(screen, rect.left, rect.top, width, height);
+  const struct {
+    const char* name;
+    LPCSTR id;
+  } icons[] = {{"information", IDI_INFORMATION}, {"warning", IDI_WARNING}, {"error", IDI_ERROR},
+               {"question", IDI_QUESTION}};
+  const char* best = "none";
+  std::size_t fewest = shown.size() + 1;
+  for (const auto& icon : icons) {
+    const std::vector<DWORD> drawn = DrawnIcon(screen, LoadIconA(nullptr, icon.id), width, height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      differing += (shown[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF);
+    }
+    if (differing < fewest) {
+      fewest = differing;
+      best = icon.name;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  std::printf("icon: %s %u\n", best, static_cast<unsigned>(fewest));
+}
+
+void SavePicture(HWND window, const char* path) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const HDC screen = GetDC(nullptr);
+  const std::vector<DWORD> pixels = Pixels(screen, rect.left, rect.top, width, height);
+  ReleaseDC(nullptr, screen);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = -height;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  const DWORD imageSize = static_cast<DWORD>(pixels.size() * sizeof(DWORD));
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = file.bfOffBits + imageSize;
+  if (FILE* out = std::fopen(path, "wb")) {
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&header, sizeof header, 1, out);
+    std::fwrite(pixels.data(), imageSize, 1, out);
+    std::fclose(out);
+  }
+}
+
+BOOL CALLBACK ReportChild(HWND child, LPARAM) {
+  char className[64] = "";
+  GetClassNameA(child, className, sizeof className);
+  const int id = GetDlgCtrlID(child);
+  const LONG style = GetWindowLongA(child, GWL_STYLE);
+  if (lstrcmpiA(className, "Button") == 0) {
+    std::printf("button: %s %d\n", TextOf(child).c_str(), id);
+  } else if (lstrcmpiA(className, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+    ReportIcon(child);
+  } else if (id == MessageTextId) {
+    std::printf("text: %s\n", Hex(TextOf(child)).c_str());
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const HWND dialog = WaitForVisibleWindow(argv[1]);
+  if (dialog == nullptr) return 1;
+  char className[64] = "";
+  GetClassNameA(dialog, className, sizeof className);
+  std::printf("class: %s\n", className);
+  // The dialog paints itself after it becomes visible; the pixels are read once it has.
+  UpdateWindow(dialog);
+  Sleep(300);
+  EnumChildWindows(dialog, ReportChild, 0);
+  if (argc > 2) SavePicture(dialog, argv[2]);
+  std::fflush(stdout);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  return 0;
+}
