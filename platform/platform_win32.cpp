@@ -1,6 +1,8 @@
 // The real platform: every member forwards to the Windows function of the same name.
 #include "platform/platform.h"
 
+#include <string>
+
 // The records have the sizes that 32-bit Windows gives them.
 static_assert(sizeof(SECURITY_ATTRIBUTES) == 12, "a 32-bit build");
 static_assert(sizeof(STARTUPINFOA) == 68, "a 32-bit build");
@@ -30,8 +32,20 @@ class Win32Platform final : public Platform {
   BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override {
     return ::SetConsoleCtrlHandler(handler, add);
   }
+  // USER32 is bound only when a box is shown: loading it at start-up makes every drop slower and
+  // larger, for a box that a drop never shows. It is loaded from the system folder by its full path.
+  // Without it there is no box, as when MessageBoxA fails: the result is 0.
   int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override {
-    return ::MessageBoxA(owner, text, caption, type);
+    char folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    const HMODULE user32 = ::LoadLibraryA((std::string(folder, length) + "\\user32.dll").c_str());
+    if (user32 == nullptr) return 0;
+    using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
+    // Through the generic function type, which any function pointer may be cast to and from.
+    const auto messageBox = reinterpret_cast<MessageBoxFunction>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(user32, "MessageBoxA")));
+    return messageBox != nullptr ? messageBox(owner, text, caption, type) : 0;
   }
 
   HANDLE GetStdHandle(DWORD which) override { return ::GetStdHandle(which); }

@@ -1,5 +1,5 @@
 """The built TolvaneLauncher.exe, read back from the file: a 32-bit console program with no time
-stamp, needing only Windows' own DLLs, carrying the project's icon, version information and
+stamp, importing only KERNEL32 and the C runtime, carrying the project's icon, version information and
 manifest."""
 
 import os
@@ -14,7 +14,8 @@ from wine_session import BUILD
 EXE = BUILD / "TolvaneLauncher.exe"
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 VERSION = os.environ.get("LAUNCHER_VERSION", "")
-WINDOWS_OWN = {"kernel32.dll", "user32.dll", "msvcrt.dll"}
+# USER32 is not among them: the launcher binds it only when it shows a box.
+WINDOWS_OWN = {"kernel32.dll", "msvcrt.dll"}
 SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",

@@ -72,7 +72,8 @@ def start_display():
     return f":{number}", server.pid
 
 
-def start(build, session):
+def create(session, warm_up):
+    """Makes a prefix for the session and starts its server; returns the session's state."""
     state = {"prefix": tempfile.mkdtemp(prefix="launcher-wine-")}
     if session == "desktop":
         # A server must have its display from its first program on: a window shown without one
@@ -91,15 +92,12 @@ def start(build, session):
     # A server that stays up makes each run cost a few tens of milliseconds instead of most of a second.
     subprocess.run(["wineserver", "-p"], env=environment, check=True, **QUIET)
     # The first program on a new server starts Wine's services, which would inherit its output.
-    subprocess.run(["wine", str(build / "Tolvane.exe")], env=environment, check=True, **QUIET)
-    state_file(build, session).write_text(json.dumps(state))
+    subprocess.run(["wine", str(warm_up)], env=environment, check=True, **QUIET)
+    return state
 
 
-def stop(build, session):
-    path = state_file(build, session)
-    if not path.exists():
-        return
-    state = json.loads(path.read_text())
+def destroy(state, session):
+    """Ends the session's server and display and removes its prefix."""
     subprocess.run(["wineserver", "-k"], env=wine_environment(state, session), check=False)
     if "xvfb" in state:
         try:
@@ -107,7 +105,18 @@ def stop(build, session):
         except ProcessLookupError:
             pass
     shutil.rmtree(state["prefix"], ignore_errors=True)
-    path.unlink()
+
+
+def start(build, session):
+    state = create(session, build / "Tolvane.exe")
+    state_file(build, session).write_text(json.dumps(state))
+
+
+def stop(build, session):
+    path = state_file(build, session)
+    if path.exists():
+        destroy(json.loads(path.read_text()), session)
+        path.unlink()
 
 
 def environment(**extra):

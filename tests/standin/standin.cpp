@@ -6,6 +6,7 @@
 //   STANDIN_IGNORE_CTRL_C  when set, Ctrl+C and Ctrl+Break do not end it
 //   STANDIN_EXIT_STATUS    the exit status to end with (0 when unset)
 //   STANDIN_CRASH          when set, it ends instead by writing through a null pointer
+//   STANDIN_END_STAMP      a file that receives, as the last act, the performance counter's value
 //   STANDIN_TRACE          a file that receives the report too, for tests whose standard output is broken
 #include <windows.h>
 
@@ -60,6 +61,12 @@ void WriteTo(HANDLE handle, const std::string& text) {
 
 int main() {
   if (!Variable("STANDIN_IGNORE_CTRL_C").empty()) SetConsoleCtrlHandler(IgnoreInterrupt, TRUE);
+  // Opened now, so that the time stamp at the end costs only the write.
+  const std::string endStamp = Variable("STANDIN_END_STAMP");
+  const HANDLE endStampFile =
+      endStamp.empty() ? INVALID_HANDLE_VALUE
+                       : CreateFileA(endStamp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   const char* commandLine = GetCommandLineA();
   char self[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, self, sizeof self);
@@ -93,5 +100,12 @@ int main() {
     volatile int* volatile nowhere = nullptr;
     *nowhere = 0;
   }
-  return static_cast<int>(std::strtoul(Variable("STANDIN_EXIT_STATUS").c_str(), nullptr, 10));
+  const int status =
+      static_cast<int>(std::strtoul(Variable("STANDIN_EXIT_STATUS").c_str(), nullptr, 10));
+  if (endStampFile != INVALID_HANDLE_VALUE) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    WriteTo(endStampFile, std::to_string(now.QuadPart));
+  }
+  return status;
 }

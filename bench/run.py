@@ -1,0 +1,247 @@
+"""What the launcher costs, measured under Wine side by side with what a user could use instead.
+
+    python3 bench/run.py BUILD [OUTPUT] [--compare EXE LABEL]
+
+BUILD is the mingw-i686 build folder (TolvaneLauncher.exe, the stand-in Tolvane.exe, bench/). In one
+Wine session, with the contenders started in turn (A B C D A B C D ...) so that drift on a shared
+machine falls on all of them alike, it measures:
+  launch   the time from starting a drop target on a file to its end, the stand-in exiting at once:
+           the launcher, (a) the stand-in started directly in the file's folder, (b) the smallest
+           launcher that does the job, and (c) a batch file run by Wine's cmd.exe
+  end      how long after the stand-in's last act the drop target has ended
+  wait     the processor time and peak working set of a launcher whose interpreter runs for 5 s
+  size     the file's bytes and the DLLs it imports
+It prints a table of medians and ratios in Markdown, and writes results.csv (every sample) and
+chart.png into OUTPUT (bench/ by default). With --compare, another build of the launcher
+EXE runs as one more contender, called LABEL, for a before and after in one run.
+"""
+
+import csv
+import os
+import pathlib
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
+import wine_session  # noqa: E402
+
+SESSION = "1252"
+LAUNCH_ROUNDS = 50
+WAIT_ROUNDS = 3
+WAIT_MS = 5000
+CONTENDERS = {
+    "launcher": "TolvaneLauncher.exe",
+    "direct": "(a) stand-in started directly",
+    "minimal": "(b) minimal launcher",
+    "batch": "(c) batch file in cmd.exe",
+}
+DROP_BATCH = ('@echo off\r\n'
+              'rem A drop target as a user would write it: into the file\'s folder, then the '
+              'interpreter on the file.\r\n'
+              'cd /d "%~dp1"\r\n'
+              '"%~dp0Tolvane.exe" "%~1"\r\n')
+
+
+class Bench:
+    def __init__(self, build, compared=None):
+        self.build = build
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix="launcher-bench-"))
+        self.bin = self.root / "bin"
+        self.start = self.root / "start"
+        self.work = self.root / "work"
+        for folder in (self.bin, self.bin / "compared", self.start, self.work):
+            folder.mkdir()
+        for program in ("TolvaneLauncher.exe", "Tolvane.exe", "bench/starter.exe",
+                        "bench/minimal_launcher.exe"):
+            shutil.copy(build / program, self.bin)
+        (self.bin / "drop.bat").write_bytes(DROP_BATCH.encode())
+        if compared:
+            shutil.copy(compared, self.bin / "compared" / "TolvaneLauncher.exe")
+            shutil.copy(build / "Tolvane.exe", self.bin / "compared")
+        self.demo = self.work / "demo.bas"
+        self.demo.write_bytes(b'10 PRINT "HELLO"\r\n20 END\r\n')
+        self.stamp = self.root / "stamp.txt"
+        self.state = wine_session.create(SESSION, self.bin / "Tolvane.exe")
+
+    def close(self):
+        wine_session.destroy(self.state, SESSION)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def path(self, path):
+        return wine_session.windows_path(path)
+
+    def plan(self, names):
+        """The starter's plan: each contender's folder and command line, as the shell starts it."""
+        demo, bin_ = self.path(self.demo), self.path(self.bin)
+        lines = {
+            "launcher": (self.start, f'"{bin_}\\TolvaneLauncher.exe" "{demo}"'),
+            "compared": (self.start, f'"{bin_}\\compared\\TolvaneLauncher.exe" "{demo}"'),
+            "direct": (self.work, f'"{bin_}\\Tolvane.exe" "{demo}"'),
+            "minimal": (self.start, f'"{bin_}\\minimal_launcher.exe" "{demo}"'),
+            "batch": (self.start, f'cmd.exe /c ""{bin_}\\drop.bat" "{demo}""'),
+        }
+        plan = self.root / "plan.txt"
+        plan.write_text("".join(f"{name}\t{self.path(lines[name][0])}\t{lines[name][1]}\r\n"
+                                for name in names))
+        return plan
+
+    def starter(self, *arguments, **variables):
+        """Runs the starter; returns its output's lines, each split into its fields."""
+        output = self.root / "output.txt"
+        environment = wine_session.wine_environment(self.state, SESSION)
+        environment.update(STANDIN_END_STAMP=self.path(self.stamp), **variables)
+        subprocess.run(["wine", str(self.bin / "starter.exe"), arguments[0],
+                        self.path(arguments[1]), str(arguments[2]), self.path(output),
+                        *arguments[3:]],
+                       env=environment, cwd=self.start, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, check=True)
+        return [line.split() for line in output.read_text().splitlines()]
+
+    def launch(self):
+        plan = self.plan(CONTENDERS)
+        self.starter("launch", plan, 2, self.path(self.stamp))  # a warm-up, not counted
+        return self.starter("launch", plan, LAUNCH_ROUNDS, self.path(self.stamp))
+
+    def wait(self):
+        names = [name for name in ("launcher", "minimal", "compared") if name in CONTENDERS]
+        return self.starter("wait", self.plan(names), WAIT_ROUNDS,
+                            STANDIN_DELAY_MS=str(WAIT_MS))
+
+
+def imports(path):
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(path)], capture_output=True,
+                          text=True, check=True).stdout
+    return sorted(line.split(":", 1)[1].strip() for line in dump.splitlines()
+                  if line.strip().startswith("DLL Name:"))
+
+
+def samples(rows, column):
+    """The samples of one column, by contender."""
+    result = {}
+    for row in rows:
+        result.setdefault(row[0], []).append(float(row[column]))
+    return result
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    return f"{model}, {os.cpu_count()} cores; {platform.platform()}; {wine}"
+
+
+def chart(launch, output):
+    """A bar chart of the launch medians, drawn as SVG and rendered to PNG."""
+    names = list(CONTENDERS)
+    medians = [statistics.median(launch[name]) / 1000 for name in names]
+    top = max(medians) * 1.15
+    width, left, height = 720, 290, 50 + 60 * len(names)
+    rows = []
+    for index, (name, value) in enumerate(zip(names, medians)):
+        y = 40 + index * 60
+        length = (width - left - 80) * value / top
+        color = {"launcher": "#e8590c", "compared": "#868e96"}.get(name, "#1e5fb4")
+        rows.append(f'<text x="{left - 10}" y="{y + 24}" text-anchor="end">{CONTENDERS[name]}</text>'
+                    f'<rect x="{left}" y="{y}" width="{length:.1f}" height="36" fill="{color}"/>'
+                    f'<text x="{left + length + 8:.1f}" y="{y + 24}">{value:.1f} ms</text>')
+    svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'font-family="DejaVu Sans" font-size="15">'
+           f'<rect width="100%" height="100%" fill="white"/>'
+           f'<text x="{width / 2}" y="24" text-anchor="middle" font-weight="bold">'
+           f'Dropping a file: median time to the end, under Wine</text>{"".join(rows)}</svg>')
+    drawing = output / "chart.svg"
+    drawing.write_text(svg)
+    subprocess.run(["rsvg-convert", str(drawing), "--output", str(output / "chart.png")], check=True)
+    drawing.unlink()
+
+
+def row(title, cells):
+    return f"| {title} | " + " | ".join(cells) + " |"
+
+
+def report(launch_rows, wait_rows, build, output):
+    launch, end = samples(launch_rows, 1), samples(launch_rows, 2)
+    cpu, waiting, peak = samples(wait_rows, 1), samples(wait_rows, 2), samples(wait_rows, 3)
+    median = {name: statistics.median(values) for name, values in launch.items()}
+    end_median = {name: statistics.median(values) for name, values in end.items()}
+    ms = lambda us: f"{us / 1000:.2f} ms"  # noqa: E731
+    names, waited = list(CONTENDERS), list(cpu)
+    lines = [
+        f"Machine: {machine()}.",
+        "",
+        row("measure", [CONTENDERS[name] for name in names]),
+        "|---|" + "---|" * len(names),
+        row(f"launch, median of {LAUNCH_ROUNDS}", [ms(median[name]) for name in names]),
+        row("the launcher's launch time as a ratio",
+            [f"{median['launcher'] / median[name]:.2f}" for name in names]),
+        row("end detection, median", [ms(end_median[name]) for name in names]),
+        row("end detection, worst", [ms(max(end[name])) for name in names]),
+        row("end detection less (a)'s, the interpreter's own exit",
+            [ms(end_median[name] - end_median["direct"]) for name in names]),
+        "",
+        f"While the interpreter runs for {WAIT_MS / 1000:.0f} s (median of {WAIT_ROUNDS}):",
+        "",
+        row("measure", [CONTENDERS[name] for name in waited]),
+        "|---|" + "---|" * len(waited),
+        row("processor time, whole life", [ms(statistics.median(cpu[name])) for name in waited]),
+        row("processor time from 1 s in, only waiting",
+            [ms(statistics.median(waiting[name])) for name in waited]),
+        row("peak working set", [f"{statistics.median(peak[name]) / 1024:.0f} KiB"
+                                 for name in waited]),
+        row("peak working set as a ratio to (b)",
+            [f"{statistics.median(peak[name]) / statistics.median(peak['minimal']):.2f}"
+             for name in waited]),
+        "",
+        "| file | bytes | imports |",
+        "|---|---|---|",
+    ]
+    for name, path in (("TolvaneLauncher.exe", build / "TolvaneLauncher.exe"),
+                       ("(b) minimal launcher", build / "bench" / "minimal_launcher.exe")):
+        lines.append(f"| {name} | {path.stat().st_size:,} | {', '.join(imports(path))} |")
+    table = "\n".join(lines) + "\n"
+    with open(output / "results.csv", "w", newline="") as file:
+        writer = csv.writer(file)
+        writer.writerow(["measure", "contender", "sample", "value", "unit"])
+        for measure, values, unit in (("launch", launch, "us"), ("end detection", end, "us"),
+                                      ("processor time", cpu, "us"),
+                                      ("processor time waiting", waiting, "us"),
+                                      ("peak working set", peak, "bytes")):
+            for name, series in values.items():
+                for index, value in enumerate(series):
+                    writer.writerow([measure, name, index, f"{value:.1f}", unit])
+    chart(launch, output)
+    return table
+
+
+def main():
+    arguments = sys.argv[1:]
+    if "--compare" in arguments:
+        at = arguments.index("--compare")
+        compared = pathlib.Path(arguments[at + 1]).resolve()
+        CONTENDERS["compared"] = arguments[at + 2]
+        del arguments[at:at + 3]
+    else:
+        compared = None
+    build = pathlib.Path(arguments[0]).resolve()
+    output = pathlib.Path(arguments[1]).resolve() if len(arguments) > 1 else HERE
+    bench = Bench(build, compared)
+    try:
+        launch_rows, wait_rows = bench.launch(), bench.wait()
+    finally:
+        bench.close()
+    print(report(launch_rows, wait_rows, build, output), end="")
+
+
+if __name__ == "__main__":
+    main()

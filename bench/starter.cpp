@@ -1,0 +1,135 @@
+// Starts the contenders of the benchmark as the shell would and times them, inside Wine, so that
+// Wine's own start-up of the starter is not counted:
+//   starter.exe launch PLAN ROUNDS OUTPUT STAMP
+//     every round starts each contender once, in turn, and writes a line "NAME WALL_US END_US":
+//     the time from CreateProcessA to the end of the wait, and from the interpreter's last act (the
+//     counter value it wrote to STAMP) to the end of the wait
+//   starter.exe wait PLAN ROUNDS OUTPUT
+//     the same, for contenders whose interpreter runs for seconds: "NAME CPU_US WAITING_CPU_US
+//     PEAK_BYTES", the contender's processor time in all and from 1 s in to its end, when it is
+//     only waiting, and its peak working set 4 s in
+// PLAN holds one contender a line: NAME, a tab, the folder to start in, a tab, the command line.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Contender {
+  std::string name, folder, commandLine;
+};
+
+std::vector<Contender> ReadPlan(const char* path) {
+  std::vector<Contender> plan;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find('\t'), second = line.find('\t', first + 1);
+    if (second == std::string::npos) continue;
+    plan.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
+                    line.substr(second + 1)});
+  }
+  return plan;
+}
+
+double Microseconds(LONGLONG ticks) {
+  static const LONGLONG frequency = [] {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+  }();
+  return 1e6 * static_cast<double>(ticks) / static_cast<double>(frequency);
+}
+
+LONGLONG Now() {
+  LARGE_INTEGER value;
+  QueryPerformanceCounter(&value);
+  return value.QuadPart;
+}
+
+PROCESS_INFORMATION Start(Contender& contender) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, contender.commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      contender.folder.c_str(), &startup, &process)) {
+    std::fprintf(stderr, "starter: cannot start %s: error %lu\n", contender.name.c_str(),
+                 GetLastError());
+    ExitProcess(1);
+  }
+  return process;
+}
+
+void Close(const PROCESS_INFORMATION& process) {
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+LONGLONG StampIn(const char* path) {
+  std::ifstream file(path);
+  LONGLONG stamp = 0;
+  file >> stamp;
+  return stamp;
+}
+
+std::string TimeLaunch(Contender& contender, const char* stamp) {
+  const LONGLONG began = Now();
+  const PROCESS_INFORMATION process = Start(contender);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  const LONGLONG ended = Now();
+  Close(process);
+  std::ostringstream line;
+  line << Microseconds(ended - began) << ' ' << Microseconds(ended - StampIn(stamp));
+  return line.str();
+}
+
+ULONGLONG ProcessorTime(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(process, &created, &exited, &kernel, &user);
+  const auto value = [](const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return (value(kernel) + value(user)) / 10;  // from 100 ns units to microseconds
+}
+
+std::string CostOfWaiting(Contender& contender) {
+  const PROCESS_INFORMATION process = Start(contender);
+  Sleep(1000);
+  const ULONGLONG started = ProcessorTime(process.hProcess);
+  Sleep(3000);
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  const ULONGLONG ended = ProcessorTime(process.hProcess);
+  Close(process);
+  std::ostringstream line;
+  line << ended << ' ' << ended - started << ' ' << memory.PeakWorkingSetSize;
+  return line.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (!((mode == "launch" && argc == 6) || (mode == "wait" && argc == 5))) {
+    std::fputs("usage: starter launch PLAN ROUNDS OUTPUT STAMP | wait PLAN ROUNDS OUTPUT\n", stderr);
+    return 2;
+  }
+  std::vector<Contender> plan = ReadPlan(argv[2]);
+  const int rounds = std::atoi(argv[3]);
+  std::ofstream output(argv[4]);
+  for (int round = 0; round < rounds; ++round) {
+    for (Contender& contender : plan) {
+      const std::string result =
+          mode == "launch" ? TimeLaunch(contender, argv[5]) : CostOfWaiting(contender);
+      output << contender.name << ' ' << result << '\n';
+    }
+  }
+  return 0;
+}
