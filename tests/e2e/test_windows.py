@@ -78,7 +78,7 @@ class WindowsTest(unittest.TestCase):
                 launcher = self.launch(layout, raw=line.encode())
                 box = self.inspect("Information", picture)
                 stdout, stderr = launcher.communicate(timeout=60)
-                self.assertEqual(box["class"], "#32770")
+                self.assertEqual((box["class"], box["caption"]), ("#32770", "Information"))
                 self.assertEqual(bytes.fromhex(box["text"]), USAGE_NOTICE)
                 self.assertEqual(box["icon"], "information 0")
                 self.assertEqual(box["button"], ["OK 1"])
@@ -98,7 +98,7 @@ class WindowsTest(unittest.TestCase):
         box = self.inspect("Win32 Tolvane")
         stdout, stderr = launcher.communicate(timeout=60)
         reason = b"Cannot start Tolvane.exe: File not found. (error 2)"
-        self.assertEqual(box["class"], "#32770")
+        self.assertEqual((box["class"], box["caption"]), ("#32770", "Win32 Tolvane"))
         self.assertEqual(bytes.fromhex(box["text"]), reason)
         self.assertEqual(box["icon"], "warning 0")
         self.assertEqual(box["button"], ["OK 1"])

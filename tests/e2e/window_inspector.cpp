@@ -3,6 +3,7 @@
 //   window_inspector.exe CAPTION [PICTURE.bmp]
 // It waits up to 20 s for a visible window with that caption, then writes one "key: value" line each:
 //   class    the window class
+//   caption  the window's caption, as it reads it back
 //   text     the message text, in hex, so that CR and LF are seen exactly
 //   icon     which of the system's message-box icons the icon control shows, and how many of its
 //            pixels differ from that icon drawn on the dialog's background (0 for a match)
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
   char className[64] = "";
   GetClassNameA(dialog, className, sizeof className);
   std::printf("class: %s\n", className);
+  std::printf("caption: %s\n", TextOf(dialog).c_str());
   // The dialog paints itself after it becomes visible; the pixels are read once it has.
   UpdateWindow(dialog);
   Sleep(300);
