@@ -3,7 +3,7 @@ through raw_start.exe: how many parameters it sees and what the one parameter is
 
 import unittest
 
-from wine_session import CODE_PAGE, Layout, windows_path
+from wine_session import CODE_PAGE, Layout, usage_command_lines, windows_path
 
 PARAMETER_LIMIT = 4096
 
@@ -34,10 +34,7 @@ class CommandLineTest(unittest.TestCase):
         # Without a display the notice cannot appear, and the launcher ends as after dismissing it.
         layout = Layout(self)
         demo = windows_path(layout.demo)
-        cases = [
-            ("no parameter", "TolvaneLauncher.exe"),
-            ("two files", f"TolvaneLauncher.exe {demo} {demo}"),
-            ("only a pair of quotes", 'TolvaneLauncher.exe ""'),
+        cases = usage_command_lines(demo) + [
             ("lone quote", 'TolvaneLauncher.exe "'),
             ("one byte over the longest parameter",
              f"TolvaneLauncher.exe {demo}".ljust(len("TolvaneLauncher.exe ") + PARAMETER_LIMIT + 1,

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 import zlib
 
-from wine_session import BUILD, Layout, environment, windows_path
+from wine_session import BUILD, Layout, environment, usage_command_lines, windows_path
 
 USAGE_NOTICE = (b"    Drop your basic program    \r"
                 b"    onto the icon to run it    \r"
@@ -67,12 +67,7 @@ class WindowsTest(unittest.TestCase):
     def test_the_usage_notice_appears_and_the_launcher_ends_when_it_is_dismissed(self):
         layout = Layout(self)
         demo = windows_path(layout.demo)
-        cases = [
-            ("no parameter", "TolvaneLauncher.exe"),
-            ("two files", f"TolvaneLauncher.exe {demo} {demo}"),
-            ("only a pair of quotes", 'TolvaneLauncher.exe ""'),
-        ]
-        for what, line in cases:
+        for what, line in usage_command_lines(demo):
             with self.subTest(what):
                 picture = layout.root / "notice.bmp"
                 launcher = self.launch(layout, raw=line.encode())

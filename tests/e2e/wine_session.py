@@ -134,6 +134,16 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+def usage_command_lines(program):
+    """Command lines with no parameter, two, and only an empty pair of quotes, each with what it is:
+    the launcher shows its usage notice for each of them."""
+    return [
+        ("no parameter", "TolvaneLauncher.exe"),
+        ("two files", f"TolvaneLauncher.exe {program} {program}"),
+        ("only a pair of quotes", 'TolvaneLauncher.exe ""'),
+    ]
+
+
 class Layout:
     """A throwaway tree for one test: bin/ with the launcher and (unless told not to) the stand-in,
     start/ to start in, and work/demo.bas to drop."""
