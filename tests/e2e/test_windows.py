@@ -55,7 +55,7 @@ class WindowsTest(unittest.TestCase):
         found = subprocess.run(command, env=environment(), stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=60, check=False)
         self.assertEqual(found.returncode, 0, f"no window called {caption!r}")
-        report = {"button": []}
+        report = {"button": [], "icon": "none"}
         for line in found.stdout.decode().splitlines():
             key, value = line.split(": ", 1)
             if key == "button":

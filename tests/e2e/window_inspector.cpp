@@ -80,32 +80,44 @@ std::vector<DWORD> DrawnIcon(HDC screen, HICON icon, int width, int height) {
   return drawn;
 }
 
-void ReportIcon(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
+struct IconMatch {
+  const char* name;
+  std::size_t differing;
+};
+
+// The system icon closest to what the control shows, compared pixel by pixel.
+IconMatch ClosestIcon(HDC screen, const RECT& rect) {
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  const HDC screen = GetDC(nullptr);
   const std::vector<DWORD> shown = Pixels(screen, rect.left, rect.top, width, height);
   const struct {
     const char* name;
     LPCSTR id;
   } icons[] = {{"information", IDI_INFORMATION}, {"warning", IDI_WARNING}, {"error", IDI_ERROR},
                {"question", IDI_QUESTION}};
-  const char* best = "none";
-  std::size_t fewest = shown.size() + 1;
+  IconMatch best{"none", shown.size() + 1};
   for (const auto& icon : icons) {
     const std::vector<DWORD> drawn = DrawnIcon(screen, LoadIconA(nullptr, icon.id), width, height);
     std::size_t differing = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       differing += (shown[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF);
     }
-    if (differing < fewest) {
-      fewest = differing;
-      best = icon.name;
-    }
+    if (differing < best.differing) best = {icon.name, differing};
+  }
+  return best;
+}
+
+void ReportIcon(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  const HDC screen = GetDC(nullptr);
+  // On a busy machine the dialog may not have painted its icon yet: look again for up to 3 s.
+  IconMatch match = ClosestIcon(screen, rect);
+  for (int tries = 0; tries < 30 && match.differing != 0; ++tries) {
+    Sleep(100);
+    match = ClosestIcon(screen, rect);
   }
   ReleaseDC(nullptr, screen);
-  std::printf("icon: %s %u\n", best, static_cast<unsigned>(fewest));
+  std::printf("icon: %s %u\n", match.name, static_cast<unsigned>(match.differing));
 }
 
 void SavePicture(HWND window, const char* path) {
