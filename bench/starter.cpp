@@ -52,15 +52,19 @@ LONGLONG Now() {
   return value.QuadPart;
 }
 
+// A measure that cannot be taken ends the run: a table with a hole in it would mislead.
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "starter: %s: error %lu\n", what.c_str(), GetLastError());
+  ExitProcess(1);
+}
+
 PROCESS_INFORMATION Start(Contender& contender) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, contender.commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       contender.folder.c_str(), &startup, &process)) {
-    std::fprintf(stderr, "starter: cannot start %s: error %lu\n", contender.name.c_str(),
-                 GetLastError());
-    ExitProcess(1);
+    Fail("cannot start " + contender.name);
   }
   return process;
 }
@@ -73,14 +77,14 @@ void Close(const PROCESS_INFORMATION& process) {
 LONGLONG StampIn(const char* path) {
   std::ifstream file(path);
   LONGLONG stamp = 0;
-  file >> stamp;
+  if (!(file >> stamp)) Fail(std::string("no time stamp in ") + path);
   return stamp;
 }
 
 std::string TimeLaunch(Contender& contender, const char* stamp) {
   const LONGLONG began = Now();
   const PROCESS_INFORMATION process = Start(contender);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0) Fail("WaitForSingleObject");
   const LONGLONG ended = Now();
   Close(process);
   std::ostringstream line;
@@ -90,7 +94,7 @@ std::string TimeLaunch(Contender& contender, const char* stamp) {
 
 ULONGLONG ProcessorTime(HANDLE process) {
   FILETIME created, exited, kernel, user;
-  GetProcessTimes(process, &created, &exited, &kernel, &user);
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) Fail("GetProcessTimes");
   const auto value = [](const FILETIME& time) {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   };
@@ -104,8 +108,10 @@ std::string CostOfWaiting(Contender& contender) {
   Sleep(3000);
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
-  K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  if (!K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+    Fail("K32GetProcessMemoryInfo");
+  }
+  if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0) Fail("WaitForSingleObject");
   const ULONGLONG ended = ProcessorTime(process.hProcess);
   Close(process);
   std::ostringstream line;
