@@ -113,13 +113,6 @@ class Bench:
                             STANDIN_DELAY_MS=str(WAIT_MS))
 
 
-def imports(path):
-    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(path)], capture_output=True,
-                          text=True, check=True).stdout
-    return sorted(line.split(":", 1)[1].strip() for line in dump.splitlines()
-                  if line.strip().startswith("DLL Name:"))
-
-
 def samples(rows, column):
     """The samples of one column, by contender."""
     result = {}
@@ -208,7 +201,7 @@ def report(launch_rows, wait_rows, build, output):
     ]
     for name, path in (("TolvaneLauncher.exe", build / "TolvaneLauncher.exe"),
                        ("(b) minimal launcher", build / "bench" / "minimal_launcher.exe")):
-        lines.append(f"| {name} | {path.stat().st_size:,} | {', '.join(imports(path))} |")
+        lines.append(f"| {name} | {path.stat().st_size:,} | {', '.join(wine_session.imported_dlls(path))} |")
     table = "\n".join(lines) + "\n"
     with open(output / "results.csv", "w", newline="") as file:
         writer = csv.writer(file)

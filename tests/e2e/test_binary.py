@@ -2,18 +2,14 @@
 stamp, importing only KERNEL32 and the C runtime, carrying the project's icon, version information and
 manifest."""
 
-import os
-import pathlib
 import struct
 import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from wine_session import BUILD
+from wine_session import BUILD, SOURCE, VERSION, imported_dlls
 
 EXE = BUILD / "TolvaneLauncher.exe"
-SOURCE = pathlib.Path(__file__).resolve().parents[2]
-VERSION = os.environ.get("LAUNCHER_VERSION", "")
 # USER32 is not among them: the launcher binds it only when it shows a box.
 WINDOWS_OWN = {"kernel32.dll", "msvcrt.dll"}
 SUPPORTED_OS = {
@@ -86,10 +82,7 @@ class BinaryTest(unittest.TestCase):
         self.assertEqual(time_stamp, 0)
 
     def test_imports_only_windows_own_dlls(self):
-        dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(EXE)],
-                              capture_output=True, text=True, check=True).stdout
-        dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines()
-                if line.strip().startswith("DLL Name:")}
+        dlls = {name.lower() for name in imported_dlls(EXE)}
         self.assertTrue(dlls, "no imports found")
         self.assertLessEqual(dlls, WINDOWS_OWN)
 

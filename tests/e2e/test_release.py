@@ -2,7 +2,6 @@
 and CPack packs it with the README and the licence into a zip named with the version."""
 
 import concurrent.futures
-import os
 import pathlib
 import shutil
 import subprocess
@@ -10,10 +9,8 @@ import tempfile
 import unittest
 import zipfile
 
-from wine_session import BUILD
+from wine_session import BUILD, SOURCE, VERSION
 
-SOURCE = pathlib.Path(__file__).resolve().parents[2]
-VERSION = os.environ.get("LAUNCHER_VERSION", "")
 
 
 def clean_build():

@@ -20,6 +20,8 @@ import sys
 import tempfile
 
 BUILD = pathlib.Path(os.environ.get("LAUNCHER_BUILD", "."))
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+VERSION = os.environ.get("LAUNCHER_VERSION", "")  # the project's, as CMake knows it
 SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
 CODE_PAGE = 932 if SESSION == "932" else 1252
 CODEC = f"cp{CODE_PAGE}"  # how the programs' ANSI texts are encoded
@@ -127,6 +129,14 @@ def environment(**extra):
     result = wine_environment(json.loads(path.read_text()), SESSION)
     result.update(extra)
     return result
+
+
+def imported_dlls(program):
+    """The names of the DLLs a Windows program imports, as its import table spells them."""
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(program)], capture_output=True,
+                          text=True, check=True).stdout
+    return sorted(line.split(":", 1)[1].strip() for line in dump.splitlines()
+                  if line.strip().startswith("DLL Name:"))
 
 
 def windows_path(path):
