@@ -11,8 +11,9 @@ machine falls on all of them alike, it measures:
   end      how long after the stand-in's last act the drop target has ended
   wait     the processor time and peak working set of a launcher whose interpreter runs for 5 s
   size     the file's bytes and the DLLs it imports
-It prints a table of medians and ratios in Markdown, and writes results.csv (every sample) and
-chart.png into OUTPUT (bench/ by default). With --compare, another build of the launcher
+It prints a table of medians and ratios in Markdown, and writes results.csv (each measure's median,
+worst and ratio to the lower bound), samples.csv (every sample) and chart.png into OUTPUT (bench/ by
+default). With --compare, another build of the launcher
 EXE runs as one more contender, called LABEL, for a before and after in one run.
 """
 
@@ -25,6 +26,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
@@ -75,42 +77,113 @@ class Bench:
     def path(self, path):
         return wine_session.windows_path(path)
 
+    def contenders(self):
+        """Each contender's folder to start in, its program, and the arguments after it."""
+        demo, bin_ = f'"{self.path(self.demo)}"', self.path(self.bin)
+        return {
+            "launcher": (self.start, f"{bin_}\\TolvaneLauncher.exe", demo),
+            "compared": (self.start, f"{bin_}\\compared\\TolvaneLauncher.exe", demo),
+            "direct": (self.work, f"{bin_}\\Tolvane.exe", demo),
+            "minimal": (self.start, f"{bin_}\\minimal_launcher.exe", demo),
+            "batch": (self.start, "cmd.exe", f'/c ""{bin_}\\drop.bat" {demo}"'),
+        }
+
     def plan(self, names):
         """The starter's plan: each contender's folder and command line, as the shell starts it."""
-        demo, bin_ = self.path(self.demo), self.path(self.bin)
-        lines = {
-            "launcher": (self.start, f'"{bin_}\\TolvaneLauncher.exe" "{demo}"'),
-            "compared": (self.start, f'"{bin_}\\compared\\TolvaneLauncher.exe" "{demo}"'),
-            "direct": (self.work, f'"{bin_}\\Tolvane.exe" "{demo}"'),
-            "minimal": (self.start, f'"{bin_}\\minimal_launcher.exe" "{demo}"'),
-            "batch": (self.start, f'cmd.exe /c ""{bin_}\\drop.bat" "{demo}""'),
-        }
+        contenders = self.contenders()
         plan = self.root / "plan.txt"
-        plan.write_text("".join(f"{name}\t{self.path(lines[name][0])}\t{lines[name][1]}\r\n"
-                                for name in names))
+        lines = []
+        for name in names:
+            folder, program, arguments = contenders[name]
+            lines.append(f'{name}\t{self.path(folder)}\t"{program}" {arguments}\r\n')
+        plan.write_text("".join(lines))
         return plan
 
-    def starter(self, *arguments, **variables):
-        """Runs the starter; returns its output's lines, each split into its fields."""
+    def starter(self, mode, names, rounds, *more, watch=None, **variables):
+        """Runs the starter on the contenders named; returns its output's lines, each split into its
+        fields. While it runs, watch (if given) is called every 100 ms."""
         output = self.root / "output.txt"
         environment = wine_session.wine_environment(self.state, SESSION)
         environment.update(STANDIN_END_STAMP=self.path(self.stamp), **variables)
-        subprocess.run(["wine", str(self.bin / "starter.exe"), arguments[0],
-                        self.path(arguments[1]), str(arguments[2]), self.path(output),
-                        *arguments[3:]],
-                       env=environment, cwd=self.start, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, check=True)
+        command = ["wine", str(self.bin / "starter.exe"), mode, self.path(self.plan(names)),
+                   str(rounds), self.path(output), *more]
+        with subprocess.Popen(command, env=environment, cwd=self.start, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL) as starter:
+            while starter.poll() is None:
+                if watch:
+                    watch()
+                time.sleep(0.1)
+        if starter.returncode != 0:
+            raise RuntimeError(f"the starter failed in {mode} mode")
         return [line.split() for line in output.read_text().splitlines()]
 
     def launch(self):
-        plan = self.plan(CONTENDERS)
-        self.starter("launch", plan, 2, self.path(self.stamp))  # a warm-up, not counted
-        return self.starter("launch", plan, LAUNCH_ROUNDS, self.path(self.stamp))
+        self.starter("launch", CONTENDERS, 2, self.path(self.stamp))  # a warm-up, not counted
+        return self.starter("launch", CONTENDERS, LAUNCH_ROUNDS, self.path(self.stamp))
 
     def wait(self):
+        """For the 5 s runs, each contender's name, processor time over its whole life and while
+        only waiting (scaled to 5 s), in microseconds, and peak working set. Processor time is
+        measured from Linux, to the nanosecond: Wine reports it in 10 ms ticks."""
         names = [name for name in ("launcher", "minimal", "compared") if name in CONTENDERS]
-        return self.starter("wait", self.plan(names), WAIT_ROUNDS,
+        watch = Watch({self.contenders()[name][1]: name for name in names})
+        rows = self.starter("wait", names, WAIT_ROUNDS, watch=watch,
                             STANDIN_DELAY_MS=str(WAIT_MS))
+        costs = watch.costs()
+        if [row[0] for row in rows] != [name for name, _, _ in costs]:
+            raise RuntimeError(f"the starter ran {[row[0] for row in rows]}, but "
+                               f"{[name for name, _, _ in costs]} were seen running")
+        return [[name, f"{life:.1f}", f"{waiting:.1f}", row[1]]
+                for row, (name, life, waiting) in zip(rows, costs)]
+
+
+def processor_ns(pid):
+    """The processor time the threads of a Linux process have used, in nanoseconds."""
+    total = 0
+    for thread in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{thread}/schedstat") as stat:
+            total += int(stat.read().split()[0])
+    return total
+
+
+class Watch:
+    """Follows the contenders' Linux processes, found by their program's path, which Wine makes
+    their first argument, sampling the processor time each has used."""
+
+    def __init__(self, programs):
+        self.programs = programs
+        self.seen = {}  # process ID: (name, [(seconds since seen, nanoseconds used), ...])
+
+    def __call__(self):
+        now = time.monotonic()
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                if pid not in self.seen:
+                    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                        program = cmdline.read().split(b"\0")[0].decode(errors="replace")
+                    # A process that Wine is still starting has another name for now.
+                    if program not in self.programs:
+                        continue
+                    self.seen[pid] = (self.programs[program], now, [])
+                used = processor_ns(pid)
+            except OSError:  # it has ended
+                continue
+            name, first, series = self.seen[pid]
+            series.append((now - first, used))
+
+    def costs(self):
+        """Each process in the order they appeared: its name, the microseconds it used in all, and
+        those it used from 1 s to 4 s after it appeared, when it only waits, scaled to 5 s."""
+        result = []
+        for name, _, series in sorted(self.seen.values(), key=lambda entry: entry[1]):
+            waiting = [(at, used) for at, used in series if 1 <= at <= 4]
+            if len(waiting) < 2 or waiting[-1][0] - waiting[0][0] < 2:
+                raise RuntimeError(f"{name} was not seen waiting long enough")
+            (begin, before), (end, after) = waiting[0], waiting[-1]
+            result.append((name, series[-1][1] / 1000, (after - before) / 1000 / (end - begin) * 5))
+        return result
 
 
 def samples(rows, column):
@@ -187,8 +260,9 @@ def report(launch_rows, wait_rows, build, output):
         "",
         row("measure", [CONTENDERS[name] for name in waited]),
         "|---|" + "---|" * len(waited),
-        row("processor time, whole life", [ms(statistics.median(cpu[name])) for name in waited]),
-        row("processor time from 1 s in, only waiting",
+        row("processor time, whole life",
+            [ms(statistics.median(cpu[name])) for name in waited]),
+        row("processor time from 1 s to 4 s in, only waiting, per 5 s",
             [ms(statistics.median(waiting[name])) for name in waited]),
         row("peak working set", [f"{statistics.median(peak[name]) / 1024:.0f} KiB"
                                  for name in waited]),
@@ -201,15 +275,25 @@ def report(launch_rows, wait_rows, build, output):
     ]
     for name, path in (("TolvaneLauncher.exe", build / "TolvaneLauncher.exe"),
                        ("(b) minimal launcher", build / "bench" / "minimal_launcher.exe")):
-        lines.append(f"| {name} | {path.stat().st_size:,} | {', '.join(wine_session.imported_dlls(path))} |")
+        dlls = ", ".join(wine_session.imported_dlls(path))
+        lines.append(f"| {name} | {path.stat().st_size:,} | {dlls} |")
     table = "\n".join(lines) + "\n"
+    measures = (("launch", launch, "us"), ("end detection", end, "us"),
+                ("processor time", cpu, "us"), ("processor time waiting", waiting, "us"),
+                ("peak working set", peak, "bytes"))
     with open(output / "results.csv", "w", newline="") as file:
         writer = csv.writer(file)
+        writer.writerow(["measure", "contender", "median", "worst", "unit", "median to (b)'s"])
+        for measure, values, unit in measures:
+            lower_bound = statistics.median(values["minimal"])
+            for name, series in values.items():
+                middle = statistics.median(series)
+                writer.writerow([measure, name, f"{middle:.1f}", f"{max(series):.1f}", unit,
+                                 f"{middle / lower_bound:.3f}" if lower_bound else ""])
+    with open(output / "samples.csv", "w", newline="") as file:
+        writer = csv.writer(file)
         writer.writerow(["measure", "contender", "sample", "value", "unit"])
-        for measure, values, unit in (("launch", launch, "us"), ("end detection", end, "us"),
-                                      ("processor time", cpu, "us"),
-                                      ("processor time waiting", waiting, "us"),
-                                      ("peak working set", peak, "bytes")):
+        for measure, values, unit in measures:
             for name, series in values.items():
                 for index, value in enumerate(series):
                     writer.writerow([measure, name, index, f"{value:.1f}", unit])

@@ -5,9 +5,9 @@
 //     the time from CreateProcessA to the end of the wait, and from the interpreter's last act (the
 //     counter value it wrote to STAMP) to the end of the wait
 //   starter.exe wait PLAN ROUNDS OUTPUT
-//     the same, for contenders whose interpreter runs for seconds: "NAME CPU_US WAITING_CPU_US
-//     PEAK_BYTES", the contender's processor time in all and from 1 s in to its end, when it is
-//     only waiting, and its peak working set 4 s in
+//     the same, for contenders whose interpreter runs for more than 4 s: "NAME PEAK_BYTES", the
+//     contender's peak working set 4 s in (its processor time is measured from outside Wine,
+//     which counts it only in 10 ms ticks)
 // PLAN holds one contender a line: NAME, a tab, the folder to start in, a tab, the command line.
 #include <windows.h>
 #include <psapi.h>
@@ -92,31 +92,17 @@ std::string TimeLaunch(Contender& contender, const char* stamp) {
   return line.str();
 }
 
-ULONGLONG ProcessorTime(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) Fail("GetProcessTimes");
-  const auto value = [](const FILETIME& time) {
-    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  };
-  return (value(kernel) + value(user)) / 10;  // from 100 ns units to microseconds
-}
-
 std::string CostOfWaiting(Contender& contender) {
   const PROCESS_INFORMATION process = Start(contender);
-  Sleep(1000);
-  const ULONGLONG started = ProcessorTime(process.hProcess);
-  Sleep(3000);
+  Sleep(4000);
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   if (!K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
     Fail("K32GetProcessMemoryInfo");
   }
   if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0) Fail("WaitForSingleObject");
-  const ULONGLONG ended = ProcessorTime(process.hProcess);
   Close(process);
-  std::ostringstream line;
-  line << ended << ' ' << ended - started << ' ' << memory.PeakWorkingSetSize;
-  return line.str();
+  return std::to_string(memory.PeakWorkingSetSize);
 }
 
 }  // namespace
