@@ -9,12 +9,13 @@ machine falls on all of them alike, it measures:
            the launcher, (a) the stand-in started directly in the file's folder, (b) the smallest
            launcher that does the job, and (c) a batch file run by Wine's cmd.exe
   end      how long after the stand-in's last act the drop target has ended
-  wait     the processor time and peak working set of a launcher whose interpreter runs for 5 s
+  wait     the processor time (from Linux, to the nanosecond) and peak working set of a launcher
+           whose interpreter runs for 5 s
   size     the file's bytes and the DLLs it imports
 It prints a table of medians and ratios in Markdown, and writes results.csv (each measure's median,
 worst and ratio to the lower bound), samples.csv (every sample) and chart.png into OUTPUT (bench/ by
-default). With --compare, another build of the launcher
-EXE runs as one more contender, called LABEL, for a before and after in one run.
+default). With --compare, another build of the launcher, EXE, runs as one more contender, called
+LABEL, for a before and after in one run.
 """
 
 import csv
