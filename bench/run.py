@@ -52,18 +52,18 @@ DROP_BATCH = ('@echo off\r\n'
 
 class Bench:
     def __init__(self, build, compared=None):
-        self.build = build
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="launcher-bench-"))
         self.bin = self.root / "bin"
         self.start = self.root / "start"
         self.work = self.root / "work"
-        for folder in (self.bin, self.bin / "compared", self.start, self.work):
+        for folder in (self.bin, self.start, self.work):
             folder.mkdir()
         for program in ("TolvaneLauncher.exe", "Tolvane.exe", "bench/starter.exe",
                         "bench/minimal_launcher.exe"):
             shutil.copy(build / program, self.bin)
         (self.bin / "drop.bat").write_bytes(DROP_BATCH.encode())
         if compared:
+            (self.bin / "compared").mkdir()
             shutil.copy(compared, self.bin / "compared" / "TolvaneLauncher.exe")
             shutil.copy(build / "Tolvane.exe", self.bin / "compared")
         self.demo = self.work / "demo.bas"
@@ -100,14 +100,14 @@ class Bench:
         plan.write_text("".join(lines))
         return plan
 
-    def starter(self, mode, names, rounds, *more, watch=None, **variables):
+    def starter(self, mode, names, rounds, watch=None, **variables):
         """Runs the starter on the contenders named; returns its output's lines, each split into its
         fields. While it runs, watch (if given) is called every 100 ms."""
         output = self.root / "output.txt"
         environment = wine_session.wine_environment(self.state, SESSION)
         environment.update(STANDIN_END_STAMP=self.path(self.stamp), **variables)
         command = ["wine", str(self.bin / "starter.exe"), mode, self.path(self.plan(names)),
-                   str(rounds), self.path(output), *more]
+                   str(rounds), self.path(output)]
         with subprocess.Popen(command, env=environment, cwd=self.start, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL) as starter:
             while starter.poll() is None:
@@ -119,8 +119,8 @@ class Bench:
         return [line.split() for line in output.read_text().splitlines()]
 
     def launch(self):
-        self.starter("launch", CONTENDERS, 2, self.path(self.stamp))  # a warm-up, not counted
-        return self.starter("launch", CONTENDERS, LAUNCH_ROUNDS, self.path(self.stamp))
+        self.starter("launch", CONTENDERS, 2)  # a warm-up, not counted
+        return self.starter("launch", CONTENDERS, LAUNCH_ROUNDS)
 
     def wait(self):
         """For the 5 s runs, each contender's name, processor time over its whole life and while
@@ -153,7 +153,8 @@ class Watch:
 
     def __init__(self, programs):
         self.programs = programs
-        self.seen = {}  # process ID: (name, [(seconds since seen, nanoseconds used), ...])
+        # process ID: (name, when first seen, [(seconds since then, nanoseconds used), ...])
+        self.seen = {}
 
     def __call__(self):
         now = time.monotonic()

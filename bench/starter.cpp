@@ -1,9 +1,10 @@
 // Starts the contenders of the benchmark as the shell would and times them, inside Wine, so that
 // Wine's own start-up of the starter is not counted:
-//   starter.exe launch PLAN ROUNDS OUTPUT STAMP
+//   starter.exe launch PLAN ROUNDS OUTPUT
 //     every round starts each contender once, in turn, and writes a line "NAME WALL_US END_US":
 //     the time from CreateProcessA to the end of the wait, and from the interpreter's last act (the
-//     counter value it wrote to STAMP) to the end of the wait
+//     counter value it wrote to the file that STANDIN_END_STAMP names, a variable the contenders
+//     inherit from the starter) to the end of the wait
 //   starter.exe wait PLAN ROUNDS OUTPUT
 //     the same, for contenders whose interpreter runs for more than 4 s: "NAME PEAK_BYTES", the
 //     contender's peak working set 4 s in (its processor time is measured from outside Wine,
@@ -13,6 +14,7 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,21 +76,24 @@ void Close(const PROCESS_INFORMATION& process) {
   CloseHandle(process.hProcess);
 }
 
-LONGLONG StampIn(const char* path) {
+// The performance counter's value that the interpreter wrote as its last act.
+LONGLONG InterpretersEnd() {
+  static const char* const path = std::getenv("STANDIN_END_STAMP");
+  if (path == nullptr) Fail("STANDIN_END_STAMP is not set");
   std::ifstream file(path);
   LONGLONG stamp = 0;
   if (!(file >> stamp)) Fail(std::string("no time stamp in ") + path);
   return stamp;
 }
 
-std::string TimeLaunch(Contender& contender, const char* stamp) {
+std::string TimeLaunch(Contender& contender) {
   const LONGLONG began = Now();
   const PROCESS_INFORMATION process = Start(contender);
   if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0) Fail("WaitForSingleObject");
   const LONGLONG ended = Now();
   Close(process);
   std::ostringstream line;
-  line << Microseconds(ended - began) << ' ' << Microseconds(ended - StampIn(stamp));
+  line << Microseconds(ended - began) << ' ' << Microseconds(ended - InterpretersEnd());
   return line.str();
 }
 
@@ -109,8 +114,8 @@ std::string CostOfWaiting(Contender& contender) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "launch" && argc == 6) || (mode == "wait" && argc == 5))) {
-    std::fputs("usage: starter launch PLAN ROUNDS OUTPUT STAMP | wait PLAN ROUNDS OUTPUT\n", stderr);
+  if (argc != 5 || (mode != "launch" && mode != "wait")) {
+    std::fputs("usage: starter launch|wait PLAN ROUNDS OUTPUT\n", stderr);
     return 2;
   }
   std::vector<Contender> plan = ReadPlan(argv[2]);
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     for (Contender& contender : plan) {
       const std::string result =
-          mode == "launch" ? TimeLaunch(contender, argv[5]) : CostOfWaiting(contender);
+          mode == "launch" ? TimeLaunch(contender) : CostOfWaiting(contender);
       output << contender.name << ' ' << result << '\n';
     }
   }
