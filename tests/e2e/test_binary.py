@@ -96,12 +96,14 @@ class BinaryTest(unittest.TestCase):
         self.assertEqual(strings["ProductName"], "Win32 Tolvane")
         self.assertIn("BASIC program file", strings["FileDescription"])
 
-    def test_manifest_runs_as_invoker_on_windows_7_to_11_and_is_long_path_aware(self):
+    def test_manifest_runs_as_invoker_on_windows_7_to_11_long_path_and_dpi_aware_with_visual_styles(self):
         manifest = ElementTree.fromstring(resource(24))
         namespaces = {
+            "v1": "urn:schemas-microsoft-com:asm.v1",
             "v3": "urn:schemas-microsoft-com:asm.v3",
             "compatibility": "urn:schemas-microsoft-com:compatibility.v1",
             "settings": "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+            "settings2005": "http://schemas.microsoft.com/SMI/2005/WindowsSettings",
         }
         level = manifest.find(".//v3:requestedExecutionLevel", namespaces)
         self.assertEqual(level.get("level"), "asInvoker")
@@ -109,6 +111,15 @@ class BinaryTest(unittest.TestCase):
                                                              namespaces)}
         self.assertEqual(supported, set(SUPPORTED_OS))
         self.assertEqual(manifest.find(".//settings:longPathAware", namespaces).text, "true")
+        # Boxes in the current visual style, and sharp at any display scaling.
+        dependencies = [identity.attrib for identity in manifest.findall(
+            "v1:dependency/v1:dependentAssembly/v1:assemblyIdentity", namespaces)]
+        self.assertEqual(dependencies, [{
+            "type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+            "processorArchitecture": "*", "publicKeyToken": "6595b64144ccf1df", "language": "*"}])
+        self.assertEqual(manifest.find(".//settings2005:dpiAware", namespaces).text, "true/pm")
+        self.assertEqual(manifest.find(".//settings:dpiAwareness", namespaces).text,
+                         "PerMonitorV2, PerMonitor")
 
     def test_icon_is_the_projects_own_in_five_sizes(self):
         committed = icon_images((SOURCE / "launcher/resources/TolvaneLauncher.ico").read_bytes())

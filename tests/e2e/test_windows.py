@@ -14,6 +14,9 @@ USAGE_NOTICE = (b"    Drop your basic program    \r"
                 b"    onto the icon to run it    \r"
                 b"    with Tolvane    ")
 SCREENSHOT = BUILD / "usage-notice.png"
+# Where Wine keeps the common controls of version 6, which the launcher's manifest asks for; the old
+# ones are in system32.
+COMMON_CONTROLS_6 = "c:\\windows\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.0."
 
 
 def png_from_bmp(bmp, png):
@@ -64,6 +67,12 @@ class WindowsTest(unittest.TestCase):
                 report[key] = value
         return report
 
+    def assertCurrentStyle(self, box):
+        """The box's process drew it with the common controls of version 6."""
+        path = box["comctl32"].lower()
+        self.assertTrue(path.startswith(COMMON_CONTROLS_6) and path.endswith("\\comctl32.dll"),
+                        box["comctl32"])
+
     def test_the_usage_notice_appears_and_the_launcher_ends_when_it_is_dismissed(self):
         layout = Layout(self)
         demo = windows_path(layout.demo)
@@ -77,6 +86,7 @@ class WindowsTest(unittest.TestCase):
                 self.assertEqual(bytes.fromhex(box["text"]), USAGE_NOTICE)
                 self.assertEqual(box["icon"], "information 0")
                 self.assertEqual(box["button"], ["OK 1"])
+                self.assertCurrentStyle(box)
                 self.assertEqual((launcher.returncode, stdout, stderr), (0, b"", b""))
                 self.assertFalse(layout.trace.exists())
         width, height = png_from_bmp(picture, SCREENSHOT)
@@ -97,6 +107,7 @@ class WindowsTest(unittest.TestCase):
         self.assertEqual(bytes.fromhex(box["text"]), reason)
         self.assertEqual(box["icon"], "warning 0")
         self.assertEqual(box["button"], ["OK 1"])
+        self.assertCurrentStyle(box)
         self.assertEqual(launcher.returncode, 2)
         self.assertEqual(stdout, layout.header(demo, work))
         self.assertEqual(stderr, reason + b"\r\n")

@@ -8,8 +8,10 @@
 //   icon     which of the system's message-box icons the icon control shows, and how many of its
 //            pixels differ from that icon drawn on the dialog's background (0 for a match)
 //   button   the text and ID of each button, one line each
+//   comctl32 the full path of the common controls DLL loaded in the box's process, or "none"
 // and exits with 0; with 1 when no such window appears.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
@@ -147,6 +149,24 @@ void SavePicture(HWND window, const char* path) {
   }
 }
 
+// Which common controls the process that shows the window has loaded: the version its manifest asks
+// for comes from the side-by-side store, the old one from the system folder.
+void ReportCommonControls(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  std::string path = "none";
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    MODULEENTRY32 module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+      if (lstrcmpiA(module.szModule, "comctl32.dll") == 0) path = module.szExePath;
+    }
+    CloseHandle(snapshot);
+  }
+  std::printf("comctl32: %s\n", path.c_str());
+}
+
 BOOL CALLBACK ReportChild(HWND child, LPARAM) {
   char className[64] = "";
   GetClassNameA(child, className, sizeof className);
@@ -176,6 +196,7 @@ int main(int argc, char** argv) {
   UpdateWindow(dialog);
   Sleep(300);
   EnumChildWindows(dialog, ReportChild, 0);
+  ReportCommonControls(dialog);
   if (argc > 2) SavePicture(dialog, argv[2]);
   std::fflush(stdout);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
