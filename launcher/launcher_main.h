@@ -12,10 +12,12 @@ constexpr const char* UsageNotice =
     "    onto the icon to run it    \r"
     "    with Tolvane    ";
 
-// The launcher's exit status when the interpreter could not be started.
+// The launcher's exit status when the interpreter could not be started, or the file has no name that
+// it could be given.
 constexpr DWORD ExitStatusStartFailed = 2;
 
 // With one parameter, the path of a BASIC program file: moves to the file's folder, writes the start
 // folder, the new working folder and the path on standard output, runs the interpreter on the path and
-// waits for it. With any other count, shows the usage notice. Returns the process's exit status.
+// waits for it. Names that the code page cannot hold exactly go by their short form, or not at all.
+// With any other count, shows the usage notice. Returns the process's exit status.
 DWORD LauncherMain(Platform& platform, StandardOutput& output);

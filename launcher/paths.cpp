@@ -2,18 +2,21 @@
 
 #include <cstring>
 
+#include "platform/error_report.h"
+#include "platform/text.h"
+
 namespace {
 
 // Longer than any path or environment variable Windows can hold.
 constexpr DWORD LongestText = 32768;
 
 // Fetches a text that a platform call copies into a buffer of the caller's. The call returns the
-// text's length, or, when the buffer is too small, the size it needs (GetModuleFileNameA returns the
+// text's length, or, when the buffer is too small, the size it needs (GetModuleFileNameW returns the
 // buffer's own size then), and is made again with a buffer that size, or twice the size. A result is
 // never read out of a buffer too small for it.
-template <typename Fill>
-std::string FetchText(Fill fill) {
-  std::string buffer(PathBufferSize, '\0');
+template <typename Char, typename Fill>
+std::basic_string<Char> FetchText(Fill fill) {
+  std::basic_string<Char> buffer(PathBufferSize, Char());
   for (;;) {
     const DWORD size = static_cast<DWORD>(buffer.size());
     const DWORD length = fill(buffer.data(), size);
@@ -24,22 +27,46 @@ std::string FetchText(Fill fill) {
   }
 }
 
-std::string EnvironmentVariable(Platform& platform, const char* name) {
-  return FetchText([&](LPSTR buffer, DWORD size) {
-    return platform.GetEnvironmentVariableA(name, buffer, size);
+// The short form of path as the platform gives it; empty, with error set, when it has none.
+std::wstring WideShortFormOf(Platform& platform, const std::wstring& path, DWORD& error) {
+  const std::wstring shortForm = FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetShortPathNameW(path.c_str(), buffer, size);
+  });
+  error = shortForm.empty() ? platform.GetLastError() : ERROR_SUCCESS;
+  return shortForm;
+}
+
+std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
+  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetEnvironmentVariableW(name, buffer, size);
   });
 }
 
 std::string LauncherFolder(Platform& platform, const LeadBytes& leadBytes) {
-  const std::string launcher = FetchText(
-      [&](LPSTR buffer, DWORD size) { return platform.GetModuleFileNameA(nullptr, buffer, size); });
-  return FolderPartOf(launcher, leadBytes);
+  const std::wstring launcher = FetchText<WCHAR>(
+      [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
+  return FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
 }
 
-bool IsAbsoluteFolder(std::string_view folder) {
-  const bool drive = folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
-  const bool share = folder.size() >= 2 && folder[0] == '\\' && folder[1] == '\\';
-  return drive || share;
+template <typename Char>
+bool IsSlash(Char c) {
+  return c == '\\' || c == '/';
+}
+
+template <typename Char>
+bool HasDriveAndRoot(std::basic_string_view<Char> path) {
+  return path.size() >= 3 && path[1] == ':' && IsSlash(path[2]);
+}
+
+// A path that names the same file from any working folder: a drive and a root, or a root alone (on
+// the working folder's drive, which the launcher never leaves), a share among them.
+bool IsRooted(std::string_view path) {
+  return HasDriveAndRoot(path) || (!path.empty() && IsSlash(path[0]));
+}
+
+bool IsAbsoluteFolder(std::wstring_view folder) {
+  const bool share = folder.size() >= 2 && folder[0] == L'\\' && folder[1] == L'\\';
+  return share || HasDriveAndRoot(folder);
 }
 
 }  // namespace
@@ -55,10 +82,40 @@ LeadBytes SystemLeadBytes(Platform& platform) {
   return leadBytes;
 }
 
+AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path) {
+  if (std::optional<std::string> exact = ExactAnsiOf(platform, path)) return {std::move(*exact), {}};
+  const std::wstring codePage =
+      L"its name cannot be written in code page " + std::to_wstring(platform.GetACP());
+  DWORD error;
+  const std::wstring shortForm = WideShortFormOf(platform, path, error);
+  if (shortForm.empty()) {
+    return {{}, codePage + L", and its short name cannot be read: " +
+                    ErrorText(platform, error, path)};
+  }
+  // A volume that keeps no short names gives the long form back.
+  if (shortForm == path) return {{}, codePage + L", and it has no short name"};
+  if (std::optional<std::string> exact = ExactAnsiOf(platform, shortForm)) {
+    return {std::move(*exact), {}};
+  }
+  return {{}, codePage + L", nor can its short name"};
+}
+
+std::string ShortFormOf(Platform& platform, const std::string& path) {
+  if (path.empty()) return {};
+  const std::wstring wide = WideOf(platform, path);
+  DWORD error;
+  const std::wstring shortForm = WideShortFormOf(platform, wide, error);
+  if (shortForm.empty() || shortForm == wide) return {};
+  return ExactAnsiOf(platform, shortForm).value_or(std::string());
+}
+
 std::string FullPathOf(Platform& platform, const std::string& path) {
-  return FetchText([&](LPSTR buffer, DWORD size) {
-    return platform.GetFullPathNameA(path.c_str(), size, buffer, nullptr);
+  const std::wstring wide = WideOf(platform, path);
+  if (wide.empty()) return {};
+  const std::wstring full = FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
   });
+  return full.empty() ? std::string() : AnsiPathOf(platform, full).path;
 }
 
 std::string FolderPartOf(std::string_view path, const LeadBytes& leadBytes) {
@@ -76,24 +133,31 @@ std::string FolderPartOf(std::string_view path, const LeadBytes& leadBytes) {
   return std::string(path.substr(0, end));
 }
 
+bool IsRelativeWithFolder(std::string_view path, const LeadBytes& leadBytes) {
+  return !IsRooted(path) && !FolderPartOf(path, leadBytes).empty();
+}
+
 bool ChangeWorkingFolder(Platform& platform, const std::string& folder) {
-  return platform.SetCurrentDirectoryA(folder.c_str()) != FALSE;
+  if (platform.SetCurrentDirectoryA(folder.c_str())) return true;
+  const std::string shortForm = ShortFormOf(platform, folder);
+  return !shortForm.empty() && platform.SetCurrentDirectoryA(shortForm.c_str());
 }
 
 std::string WorkingFolder(Platform& platform) {
-  return FetchText(
-      [&](LPSTR buffer, DWORD size) { return platform.GetCurrentDirectoryA(size, buffer); });
+  const std::wstring folder = FetchText<WCHAR>(
+      [&](LPWSTR buffer, DWORD size) { return platform.GetCurrentDirectoryW(size, buffer); });
+  if (folder.empty()) return {};
+  AnsiPath ansi = AnsiPathOf(platform, folder);
+  return ansi.path.empty() ? ReadableAnsiOf(platform, folder) : std::move(ansi.path);
 }
 
-std::vector<std::string> ProgramFolders(const std::string& launcherFolder,
-                                        std::string_view pathVariable) {
-  std::vector<std::string> folders;
-  if (!launcherFolder.empty()) folders.push_back(launcherFolder);
+std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {
+  std::vector<std::wstring> folders;
   while (!pathVariable.empty()) {
-    const std::size_t end = pathVariable.find(';');
-    std::string_view entry = pathVariable.substr(0, end);
-    pathVariable.remove_prefix(end == std::string_view::npos ? pathVariable.size() : end + 1);
-    if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"') {
+    const std::size_t end = pathVariable.find(L';');
+    std::wstring_view entry = pathVariable.substr(0, end);
+    pathVariable.remove_prefix(end == std::wstring_view::npos ? pathVariable.size() : end + 1);
+    if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') {
       entry = entry.substr(1, entry.size() - 2);
     }
     if (IsAbsoluteFolder(entry)) folders.emplace_back(entry);
@@ -103,14 +167,21 @@ std::vector<std::string> ProgramFolders(const std::string& launcherFolder,
 
 std::string ProgramFileOf(Platform& platform, const std::string& name) {
   const LeadBytes leadBytes = SystemLeadBytes(platform);
-  const std::string launcherFolder = LauncherFolder(platform, leadBytes);
-  for (std::string folder : ProgramFolders(launcherFolder, EnvironmentVariable(platform, "PATH"))) {
+  const auto fileIn = [&](std::string folder) -> std::string {
+    if (folder.empty()) return {};
     if (FolderPartOf(folder, leadBytes).size() != folder.size()) folder += '\\';
     const std::string file = folder + name;
     const DWORD attributes = platform.GetFileAttributesA(file.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return file;
-    }
+    const bool found =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return found ? file : std::string();
+  };
+  // PATH is read only when the launcher's folder lacks the file.
+  std::string file = fileIn(LauncherFolder(platform, leadBytes));
+  if (!file.empty()) return file;
+  for (const std::wstring& folder : PathFolders(EnvironmentVariable(platform, L"PATH"))) {
+    file = fileIn(AnsiPathOf(platform, folder).path);
+    if (!file.empty()) return file;
   }
   return {};
 }

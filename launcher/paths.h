@@ -1,5 +1,5 @@
-// Path and folder operations: absolute paths, folder parts, the working folder, and where a program
-// file is found.
+// Path and folder operations: absolute paths, folder parts, the working folder, the forms of a path
+// that the code page can hold, and where a program file is found.
 #pragma once
 
 #include <bitset>
@@ -20,25 +20,48 @@ using LeadBytes = std::bitset<256>;
 
 LeadBytes SystemLeadBytes(Platform& platform);
 
-// The absolute form of path; empty when the platform cannot make it.
+// A path in the form that the ANSI functions, and an ANSI program such as the interpreter, take: the
+// path itself when the code page holds it exactly, otherwise its short (8.3) form when the code page
+// holds that one exactly. Never a best-fit image, which may name another file. When there is no such
+// form, path is empty and whyNot says why, for a report.
+struct AnsiPath {
+  std::string path;
+  std::wstring whyNot;
+};
+
+AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path);
+
+// The short form of path when it has one that the code page holds exactly and that differs from the
+// path itself; empty otherwise.
+std::string ShortFormOf(Platform& platform, const std::string& path);
+
+// The absolute form of path, in the form of AnsiPathOf; empty when the platform cannot make it or the
+// code page cannot hold it. It is made from the path's characters, not from the code page's image of
+// the working folder.
 std::string FullPathOf(Platform& platform, const std::string& path);
 
 // The path up to and including its last folder delimiter; empty when it has none. A delimiter byte
 // that is the second byte of a double-byte character does not count.
 std::string FolderPartOf(std::string_view path, const LeadBytes& leadBytes);
 
-// True when the process's working folder is now folder.
+// True for a path with a folder part that does not start at a root, such as sub\demo.bas,
+// ..\x\demo.bas or C:sub\demo.bas: from another working folder it would name another file.
+bool IsRelativeWithFolder(std::string_view path, const LeadBytes& leadBytes);
+
+// True when the process's working folder is now folder, entered by its short form when the ANSI
+// function refuses the folder itself (one too long for it, say).
 bool ChangeWorkingFolder(Platform& platform, const std::string& folder);
 
-// The process's working folder as the platform reports it; empty when it cannot.
+// The process's working folder as the platform reports it, in the form of AnsiPathOf, for reading:
+// with a question mark for each character the code page lacks when it has no such form, never with
+// a look-alike. Empty when the platform cannot report it.
 std::string WorkingFolder(Platform& platform);
 
-// The folders searched for a program file, in order: the launcher's own folder, then the folders of
-// the PATH variable that are absolute. Relative entries are left out: they would name folders below
-// the working folder, which is the dropped file's folder.
-std::vector<std::string> ProgramFolders(const std::string& launcherFolder,
-                                        std::string_view pathVariable);
+// The absolute folders of a PATH value, in order and without their quotes. Relative entries are left
+// out: they would name folders below the working folder, which is the dropped file's folder.
+std::vector<std::wstring> PathFolders(std::wstring_view pathVariable);
 
-// The full path of the file called name in the first of the ProgramFolders that has it; empty when
-// none has.
+// The full path of the file called name in the launcher's own folder or, failing that, in the first
+// of the PathFolders that has it; empty when none has. Each folder is taken in the form of AnsiPathOf,
+// and left out when it has none.
 std::string ProgramFileOf(Platform& platform, const std::string& name);

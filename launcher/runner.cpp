@@ -1,18 +1,12 @@
 #include "launcher/runner.h"
 
-#include "launcher/paths.h"
-
 BOOL WINAPI IgnoreInterrupt(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
 
-DWORD RunProgramAndWait(Platform& platform, const std::string& program, const std::string& arguments,
-                        DWORD& exitStatus) {
+DWORD RunProgramAndWait(Platform& platform, const std::string& programFile,
+                        std::string commandLine, DWORD& exitStatus) {
   exitStatus = ExitStatusNotStarted;
-
-  // The program file is named in full, so that Windows does not look for it in the working folder.
-  const std::string programFile = ProgramFileOf(platform, program);
-  if (programFile.empty()) return ERROR_FILE_NOT_FOUND;
 
   SECURITY_ATTRIBUTES attributes{};
   attributes.nLength = sizeof attributes;
@@ -20,10 +14,10 @@ DWORD RunProgramAndWait(Platform& platform, const std::string& program, const st
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  std::string commandLine = program + " " + arguments;
 
   // Without a console there are no console events to ignore, so the result does not matter.
   platform.SetConsoleCtrlHandler(IgnoreInterrupt, TRUE);
+  // The program file is named in full, so that Windows does not look for it in the working folder.
   if (!platform.CreateProcessA(programFile.c_str(), commandLine.data(), &attributes, &attributes,
                                TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
     return platform.GetLastError();

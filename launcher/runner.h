@@ -11,12 +11,13 @@ constexpr DWORD ExitStatusNotStarted = 0xFFFF2153;
 // How long one wait for the program's end lasts, in milliseconds.
 constexpr DWORD WaitPollInterval = 100;
 
-// Starts the program file called program, found by ProgramFileOf, with the command line program, one
-// space, arguments; in the same console, environment and working folder, with the inheritable handles.
-// Waits until it has ended and sets exitStatus to its exit status. Returns ERROR_SUCCESS when the
-// program ran, otherwise the reason it could not start, with exitStatus left at ExitStatusNotStarted.
-DWORD RunProgramAndWait(Platform& platform, const std::string& program, const std::string& arguments,
-                        DWORD& exitStatus);
+// Starts programFile, a full path, with commandLine, in the same console, environment and working
+// folder, with the inheritable handles. Waits until it has ended and sets exitStatus to its exit
+// status. Returns ERROR_SUCCESS when the program ran, otherwise the reason it could not start, with
+// exitStatus left at ExitStatusNotStarted. The command line is a copy, since CreateProcessA may write
+// into it.
+DWORD RunProgramAndWait(Platform& platform, const std::string& programFile,
+                        std::string commandLine, DWORD& exitStatus);
 
 // The console control handler set while the program runs: Ctrl+C and Ctrl+Break reach every process
 // on the shared console, and the program alone decides what they do, so the launcher stays until it

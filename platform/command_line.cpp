@@ -1,22 +1,23 @@
 #include "platform/command_line.h"
 
-namespace {
+#include <type_traits>
 
-constexpr char Quote = '"';
+namespace {
 
 // Reads the command line one parameter at a time. The quote state lives in the reader, not in the
 // parameter: when a parameter reaches ParameterLimit inside a quoted stretch, the next one goes on
 // inside that stretch.
+template <typename Char>
 class ParameterReader {
  public:
-  explicit ParameterReader(std::string_view line) : line_(line) {}
+  explicit ParameterReader(std::basic_string_view<Char> line) : line_(line) {}
 
   // The next parameter; empty only at the end of the line.
-  std::string Next() {
+  std::basic_string<Char> Next() {
     if (!quoted_) SkipLeadingSeparatorsAndEmptyQuotes();
-    std::string parameter;
+    std::basic_string<Char> parameter;
     while (!AtEnd()) {
-      const char c = line_[at_];
+      const Char c = line_[at_];
       if (c == Quote) {
         quoted_ = !quoted_;
         ++at_;
@@ -31,15 +32,17 @@ class ParameterReader {
   }
 
  private:
-  static bool IsSeparator(char c) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 1 && byte <= 32;
+  static constexpr Char Quote = '"';
+
+  static bool IsSeparator(Char c) {
+    const auto code = static_cast<std::make_unsigned_t<Char>>(c);
+    return code >= 1 && code <= 32;
   }
 
-  // A NUL byte ends the line as the platform hands it over.
-  bool AtEnd() const { return at_ >= line_.size() || line_[at_] == '\0'; }
+  // A NUL ends the line as the platform hands it over.
+  bool AtEnd() const { return at_ >= line_.size() || line_[at_] == 0; }
 
-  bool IsAt(char c) const { return !AtEnd() && line_[at_] == c; }
+  bool IsAt(Char c) const { return !AtEnd() && line_[at_] == c; }
 
   void SkipSeparators() {
     while (!AtEnd() && IsSeparator(line_[at_])) ++at_;
@@ -53,19 +56,28 @@ class ParameterReader {
     }
   }
 
-  std::string_view line_;
+  std::basic_string_view<Char> line_;
   std::size_t at_ = 0;
   bool quoted_ = false;
 };
 
-}  // namespace
-
-std::vector<std::string> CommandParameters(std::string_view commandLine) {
-  ParameterReader reader(commandLine);
+template <typename Char>
+std::vector<std::basic_string<Char>> ParametersOf(std::basic_string_view<Char> commandLine) {
+  ParameterReader<Char> reader(commandLine);
   reader.Next();  // the program's own name
-  std::vector<std::string> parameters;
-  for (std::string parameter = reader.Next(); !parameter.empty(); parameter = reader.Next()) {
+  std::vector<std::basic_string<Char>> parameters;
+  for (auto parameter = reader.Next(); !parameter.empty(); parameter = reader.Next()) {
     parameters.push_back(std::move(parameter));
   }
   return parameters;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandParameters(std::string_view commandLine) {
+  return ParametersOf(commandLine);
+}
+
+std::vector<std::wstring> CommandParameters(std::wstring_view commandLine) {
+  return ParametersOf(commandLine);
 }

@@ -5,8 +5,10 @@
 
 #include "platform/platform.h"
 
-// The system's description of an error code and the code itself, e.g. "Access is denied. (error 5)".
-std::string ErrorText(Platform& platform, DWORD error);
+// The system's description of an error code, with what it is about filled in where the description
+// has a place for it (its %1), and the code itself, e.g. "Access is denied. (error 5)".
+std::wstring ErrorText(Platform& platform, DWORD error, const std::wstring& subject);
 
-// Writes text and CR LF to standard error at once.
-void WriteErrorLine(Platform& platform, const std::string& text);
+// Writes text and CR LF to standard error at once: as characters on a console, otherwise in the code
+// page, with a question mark for each character it lacks.
+void WriteErrorLine(Platform& platform, const std::wstring& text);

@@ -11,29 +11,43 @@ class Platform {
 
   // Process and runtime
   virtual LPSTR GetCommandLineA() = 0;
+  virtual LPWSTR GetCommandLineW() = 0;
   virtual DWORD GetLastError() = 0;
-  virtual DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) = 0;
-  virtual DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) = 0;
-  virtual DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
-                               LPSTR buffer, DWORD size, va_list* arguments) = 0;
+  virtual DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) = 0;
+  virtual DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) = 0;
+  virtual DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
+                               LPWSTR buffer, DWORD size, va_list* arguments) = 0;
+
+  // Code pages
+  virtual UINT GetACP() = 0;
   virtual BOOL GetCPInfo(UINT codePage, CPINFO* info) = 0;
+  virtual int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length,
+                                  LPWSTR buffer, int size) = 0;
+  virtual int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length,
+                                  LPSTR buffer, int size, LPCSTR defaultChar,
+                                  BOOL* usedDefaultChar) = 0;
 
   // Console and user interface
   virtual BOOL SetConsoleTitleA(LPCSTR title) = 0;
   virtual DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) = 0;
   virtual BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) = 0;
   virtual int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) = 0;
+  virtual int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) = 0;
 
   // Standard handles
   virtual HANDLE GetStdHandle(DWORD which) = 0;
   virtual DWORD GetFileType(HANDLE file) = 0;
   virtual BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written,
                          OVERLAPPED* overlapped) = 0;
+  virtual BOOL GetConsoleMode(HANDLE console, DWORD* mode) = 0;
+  virtual BOOL WriteConsoleW(HANDLE console, const void* text, DWORD count, DWORD* written,
+                             void* reserved) = 0;
 
   // Files and folders
-  virtual DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) = 0;
+  virtual DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) = 0;
+  virtual DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) = 0;
   virtual BOOL SetCurrentDirectoryA(LPCSTR folder) = 0;
-  virtual DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) = 0;
+  virtual DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) = 0;
   virtual DWORD GetFileAttributesA(LPCSTR path) = 0;
 
   // Processes

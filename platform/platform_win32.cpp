@@ -1,6 +1,8 @@
 // The real platform: every member forwards to the Windows function of the same name.
 #include "platform/platform.h"
 
+#include "platform/resource_ids.h"
+
 #include <string>
 
 // The records have the sizes that 32-bit Windows gives them.
@@ -9,21 +11,69 @@ static_assert(sizeof(STARTUPINFOA) == 68, "a 32-bit build");
 
 namespace {
 
+// USER32 is bound only when a box is shown: loading it at start-up makes every drop slower and
+// larger, for a box that a drop never shows. It is loaded from the system folder by its full path.
+// Null when it or the function cannot be had.
+template <typename Function>
+Function UserFunction(const char* name) {
+  char folder[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const HMODULE user32 = ::LoadLibraryA((std::string(folder, length) + "\\user32.dll").c_str());
+  if (user32 == nullptr) return nullptr;
+  // Through the generic function type, which any function pointer may be cast to and from.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(user32, name)));
+}
+
+// Shows a box with the USER32 function called name. The box takes the current visual style from the
+// common controls of version 6, which its own manifest asks for; that manifest is active only around
+// the box, since for the whole process it would make every drop slower, for boxes that a drop never
+// shows. Without it the box still appears, in the classic style. 0 when there is no box.
+template <typename Function, typename... Arguments>
+int ShowBox(const char* name, Arguments... arguments) {
+  const Function messageBox = UserFunction<Function>(name);
+  if (messageBox == nullptr) return 0;
+  ACTCTXW manifest{};
+  manifest.cbSize = sizeof manifest;
+  manifest.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  manifest.hModule = ::GetModuleHandleW(nullptr);
+  manifest.lpResourceName = MAKEINTRESOURCEW(BoxManifestResource);
+  const HANDLE context = ::CreateActCtxW(&manifest);
+  ULONG_PTR cookie = 0;
+  const bool active = context != INVALID_HANDLE_VALUE && ::ActivateActCtx(context, &cookie);
+  const int result = messageBox(arguments...);
+  if (active) ::DeactivateActCtx(0, cookie);
+  if (context != INVALID_HANDLE_VALUE) ::ReleaseActCtx(context);
+  return result;
+}
+
 class Win32Platform final : public Platform {
  public:
   LPSTR GetCommandLineA() override { return ::GetCommandLineA(); }
+  LPWSTR GetCommandLineW() override { return ::GetCommandLineW(); }
   DWORD GetLastError() override { return ::GetLastError(); }
-  DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) override {
-    return ::GetModuleFileNameA(module, buffer, size);
+  DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) override {
+    return ::GetModuleFileNameW(module, buffer, size);
   }
-  DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) override {
-    return ::GetEnvironmentVariableA(name, buffer, size);
+  DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) override {
+    return ::GetEnvironmentVariableW(name, buffer, size);
   }
-  DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
-                       LPSTR buffer, DWORD size, va_list* arguments) override {
-    return ::FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
+  DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
+                       LPWSTR buffer, DWORD size, va_list* arguments) override {
+    return ::FormatMessageW(flags, source, messageId, languageId, buffer, size, arguments);
   }
+
+  UINT GetACP() override { return ::GetACP(); }
   BOOL GetCPInfo(UINT codePage, CPINFO* info) override { return ::GetCPInfo(codePage, info); }
+  int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR buffer,
+                          int size) override {
+    return ::MultiByteToWideChar(codePage, flags, text, length, buffer, size);
+  }
+  int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR buffer,
+                          int size, LPCSTR defaultChar, BOOL* usedDefaultChar) override {
+    return ::WideCharToMultiByte(codePage, flags, text, length, buffer, size, defaultChar,
+                                 usedDefaultChar);
+  }
 
   BOOL SetConsoleTitleA(LPCSTR title) override { return ::SetConsoleTitleA(title); }
   DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) override {
@@ -32,20 +82,14 @@ class Win32Platform final : public Platform {
   BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override {
     return ::SetConsoleCtrlHandler(handler, add);
   }
-  // USER32 is bound only when a box is shown: loading it at start-up makes every drop slower and
-  // larger, for a box that a drop never shows. It is loaded from the system folder by its full path.
-  // Without it there is no box, as when MessageBoxA fails: the result is 0.
+  // Without USER32 there is no box, as when the call itself fails: the result is 0.
   int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override {
-    char folder[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return 0;
-    const HMODULE user32 = ::LoadLibraryA((std::string(folder, length) + "\\user32.dll").c_str());
-    if (user32 == nullptr) return 0;
-    using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
-    // Through the generic function type, which any function pointer may be cast to and from.
-    const auto messageBox = reinterpret_cast<MessageBoxFunction>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(user32, "MessageBoxA")));
-    return messageBox != nullptr ? messageBox(owner, text, caption, type) : 0;
+    return ShowBox<int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT)>("MessageBoxA", owner, text, caption,
+                                                               type);
+  }
+  int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override {
+    return ShowBox<int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT)>("MessageBoxW", owner, text, caption,
+                                                                 type);
   }
 
   HANDLE GetStdHandle(DWORD which) override { return ::GetStdHandle(which); }
@@ -54,13 +98,23 @@ class Win32Platform final : public Platform {
                  OVERLAPPED* overlapped) override {
     return ::WriteFile(file, bytes, count, written, overlapped);
   }
+  BOOL GetConsoleMode(HANDLE console, DWORD* mode) override {
+    return ::GetConsoleMode(console, mode);
+  }
+  BOOL WriteConsoleW(HANDLE console, const void* text, DWORD count, DWORD* written,
+                     void* reserved) override {
+    return ::WriteConsoleW(console, text, count, written, reserved);
+  }
 
-  DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) override {
-    return ::GetFullPathNameA(path, size, buffer, filePart);
+  DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) override {
+    return ::GetFullPathNameW(path, size, buffer, filePart);
+  }
+  DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override {
+    return ::GetShortPathNameW(path, buffer, size);
   }
   BOOL SetCurrentDirectoryA(LPCSTR folder) override { return ::SetCurrentDirectoryA(folder); }
-  DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) override {
-    return ::GetCurrentDirectoryA(size, buffer);
+  DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) override {
+    return ::GetCurrentDirectoryW(size, buffer);
   }
   DWORD GetFileAttributesA(LPCSTR path) override { return ::GetFileAttributesA(path); }
 

@@ -10,8 +10,8 @@ DWORD RunWithRuntime(Platform& platform, ProgramBody body) {
     return status;
   } catch (const OutputError& failure) {
     // Standard output is the stream that failed, so the report goes to standard error.
-    WriteErrorLine(platform,
-                   "Cannot write to standard output: " + ErrorText(platform, failure.error));
+    WriteErrorLine(platform, L"Cannot write to standard output: " +
+                                 ErrorText(platform, failure.error, L"standard output"));
     return ExitStatusOutputFailed;
   }
 }

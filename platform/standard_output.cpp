@@ -1,5 +1,7 @@
 #include "platform/standard_output.h"
 
+#include "platform/text.h"
+
 void StandardOutput::WriteLine(const std::string& text) {
   if (!opened_) Open();
   const std::string line = text + "\r\n";
@@ -24,14 +26,24 @@ void StandardOutput::Open() {
   const DWORD type = platform_.GetFileType(handle_);
   if (type == FILE_TYPE_UNKNOWN) throw OutputError{ERROR_INVALID_HANDLE};
   immediate_ = type == FILE_TYPE_CHAR;
+  DWORD mode = 0;
+  console_ = immediate_ && platform_.GetConsoleMode(handle_, &mode);
   opened_ = true;
 }
 
 void StandardOutput::Write(const std::string& bytes) {
   DWORD written = 0;
-  if (!platform_.WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                           nullptr)) {
-    throw OutputError{platform_.GetLastError()};
+  BOOL wrote;
+  std::size_t count;
+  if (console_) {
+    const std::wstring text = WideOf(platform_, bytes);
+    count = text.size();
+    wrote = platform_.WriteConsoleW(handle_, text.data(), static_cast<DWORD>(count), &written,
+                                    nullptr);
+  } else {
+    count = bytes.size();
+    wrote = platform_.WriteFile(handle_, bytes.data(), static_cast<DWORD>(count), &written, nullptr);
   }
-  if (written != bytes.size()) throw OutputError{ERROR_WRITE_FAULT};
+  if (!wrote) throw OutputError{platform_.GetLastError()};
+  if (written != count) throw OutputError{ERROR_WRITE_FAULT};
 }

@@ -17,8 +17,9 @@ class StandardOutput {
   explicit StandardOutput(Platform& platform) : platform_(platform) {}
 
   // Writes text and CR LF: at once to a console or other character device, otherwise through an
-  // OutputBuffer. Throws OutputError when standard output is missing, of no type the platform can
-  // tell, or refuses the bytes.
+  // OutputBuffer. A console is given the characters, which it would otherwise read in its own code
+  // page; anything else gets the bytes. Throws OutputError when standard output is missing, of no
+  // type the platform can tell, or refuses the text.
   void WriteLine(const std::string& text);
 
   // Writes out what the buffer holds.
@@ -32,5 +33,6 @@ class StandardOutput {
   HANDLE handle_ = nullptr;
   bool opened_ = false;
   bool immediate_ = false;
+  bool console_ = false;
   OutputBuffer buffer_;
 };

@@ -20,6 +20,20 @@ SUPPORTED_OS = {
 }
 
 
+# The manifest that the message boxes are shown with, as platform/resource_ids.h numbers it.
+BOX_MANIFEST = 100
+COMMON_CONTROLS_6 = {
+    "type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+    "processorArchitecture": "*", "publicKeyToken": "6595b64144ccf1df", "language": "*"}
+
+
+def dependencies(manifest):
+    """The identities of the assemblies a manifest depends on."""
+    return [identity.attrib for identity in manifest.findall(
+        "{urn:schemas-microsoft-com:asm.v1}dependency/{urn:schemas-microsoft-com:asm.v1}"
+        "dependentAssembly/{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")]
+
+
 def resource(kind, name=1):
     """The raw bytes of one resource of the built file."""
     return subprocess.run(["wrestool", "--extract", "--raw", f"--type={kind}", f"--name={name}",
@@ -96,10 +110,9 @@ class BinaryTest(unittest.TestCase):
         self.assertEqual(strings["ProductName"], "Win32 Tolvane")
         self.assertIn("BASIC program file", strings["FileDescription"])
 
-    def test_manifest_runs_as_invoker_on_windows_7_to_11_long_path_and_dpi_aware_with_visual_styles(self):
+    def test_manifests_run_as_invoker_on_windows_7_to_11_long_path_and_dpi_aware_with_styled_boxes(self):
         manifest = ElementTree.fromstring(resource(24))
         namespaces = {
-            "v1": "urn:schemas-microsoft-com:asm.v1",
             "v3": "urn:schemas-microsoft-com:asm.v3",
             "compatibility": "urn:schemas-microsoft-com:compatibility.v1",
             "settings": "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
@@ -111,15 +124,14 @@ class BinaryTest(unittest.TestCase):
                                                              namespaces)}
         self.assertEqual(supported, set(SUPPORTED_OS))
         self.assertEqual(manifest.find(".//settings:longPathAware", namespaces).text, "true")
-        # Boxes in the current visual style, and sharp at any display scaling.
-        dependencies = [identity.attrib for identity in manifest.findall(
-            "v1:dependency/v1:dependentAssembly/v1:assemblyIdentity", namespaces)]
-        self.assertEqual(dependencies, [{
-            "type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
-            "processorArchitecture": "*", "publicKeyToken": "6595b64144ccf1df", "language": "*"}])
+        # Sharp boxes at any display scaling.
         self.assertEqual(manifest.find(".//settings2005:dpiAware", namespaces).text, "true/pm")
         self.assertEqual(manifest.find(".//settings:dpiAwareness", namespaces).text,
                          "PerMonitorV2, PerMonitor")
+        # The common controls are the boxes' alone: for the whole process they would slow every drop.
+        self.assertEqual(dependencies(manifest), [])
+        self.assertEqual(dependencies(ElementTree.fromstring(resource(24, BOX_MANIFEST))),
+                         [COMMON_CONTROLS_6])
 
     def test_icon_is_the_projects_own_in_five_sizes(self):
         committed = icon_images((SOURCE / "launcher/resources/TolvaneLauncher.ico").read_bytes())

@@ -183,24 +183,31 @@ class Layout:
     def add_interpreter(folder):
         shutil.copy(BUILD / "Tolvane.exe", folder / "Tolvane.exe")
 
-    def launch(self, *parameters, raw=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-               **variables):
-        """Starts the launcher in start/, with the parameters as a Unix shell would pass them, or with
-        the exact command line raw. Returns the running process, whose process ID is the launcher's
-        when it is started without raw; standard output is a pipe unless redirected (to a file, or
-        CLOSED). Standard input is empty unless given: with a terminal there, Wine gives the launcher
-        a console. The stand-in writes its report to trace.txt as well."""
+    def launch(self, *parameters, raw=None, wide=None, launcher=None, cwd=None,
+               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **variables):
+        """Starts the launcher (this layout's, or the one at the path launcher) in start/ or in cwd,
+        with the parameters as a Unix shell would pass them, or with the exact command line raw
+        (bytes), or as the shell starts it, with the UTF-16 command line wide (text). Returns the
+        running process, whose process ID is the launcher's when it is started without raw or wide;
+        standard output is a pipe unless redirected (to a file, or CLOSED). Standard input is empty
+        unless given: with a terminal there, Wine gives the launcher a console. The stand-in writes
+        its report to trace.txt as well."""
         variables.setdefault("STANDIN_TRACE", windows_path(self.trace))
-        if raw is None:
-            command = ["wine", str(self.launcher), *parameters]
+        launcher = launcher or self.launcher
+        if raw is not None:
+            command = ["wine", str(BUILD / "raw_start.exe"), windows_path(launcher), raw.hex()]
+        elif wide is not None:
+            command = ["wine", str(BUILD / "raw_start.exe"), "-w",
+                       windows_path(launcher).encode("utf-16-le").hex(),
+                       wide.encode("utf-16-le", "surrogatepass").hex()]
         else:
-            command = ["wine", str(BUILD / "raw_start.exe"), windows_path(self.launcher), raw.hex()]
+            command = ["wine", str(launcher), *parameters]
         if stdout == CLOSED:
             # Python cannot start a program with a descriptor closed; a shell can.
             command = ["sh", "-c", 'exec "$@" >&-', "sh", *command]
             stdout = None
-        return subprocess.Popen(command, cwd=self.start, env=environment(**variables), stdin=stdin,
-                                stdout=stdout, stderr=subprocess.PIPE)
+        return subprocess.Popen(command, cwd=cwd or self.start, env=environment(**variables),
+                                stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
 
     def run(self, *parameters, timeout=60, **options):
         """Runs the launcher as launch() does, to its end. Returns the completed process, with standard

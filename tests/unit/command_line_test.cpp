@@ -57,4 +57,30 @@ TEST_P(CommandParametersTest, SplitsAsTheLauncherReadsIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, CommandParametersTest, testing::ValuesIn(SplitCases),
                          CaseName<SplitCase>);
 
+struct WideSplitCase {
+  const char* what;
+  std::wstring commandLine;
+  std::vector<std::wstring> expected;
+};
+
+// The caller's own line: only the real quote and the units 1 to 32 split it.
+const WideSplitCase WideSplitCases[] = {
+    {"one path", LR"(TolvaneLauncher.exe "C:\my files\Łukasz.bas")",
+     {L"C:\\my files\\Łukasz.bas"}},
+    {"a fullwidth quote is a character", L"launcher a\uFF02b c\uFF02", {L"a\uFF02b", L"c\uFF02"}},
+    {"an ideographic space is a character", L"launcher a\u3000b", {L"a\u3000b"}},
+    {"quotes join stretches", LR"(launcher "a"b"c d"e)", {L"abc de"}},
+    {"a surrogate pair", L"launcher \xD83D\xDE00.bas", {L"\xD83D\xDE00.bas"}},
+    {"only a pair of quotes counts as nothing", LR"(launcher "")", {}},
+};
+
+class WideCommandParametersTest : public testing::TestWithParam<WideSplitCase> {};
+
+TEST_P(WideCommandParametersTest, SplitsByTheSameRule) {
+  EXPECT_EQ(CommandParameters(std::wstring_view(GetParam().commandLine)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideCommandParametersTest, testing::ValuesIn(WideSplitCases),
+                         CaseName<WideSplitCase>);
+
 }  // namespace

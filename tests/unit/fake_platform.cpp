@@ -21,11 +21,67 @@ std::string NameOf(HANDLE handle) {
 
 std::string Text(LPCSTR text) { return text == nullptr ? "NULL" : Quoted(text); }
 
+std::string Text(LPCWSTR text) { return text == nullptr ? "NULL" : Quoted(Utf8(text)); }
+
 std::string Bool(BOOL value) { return value ? "TRUE" : "FALSE"; }
 
 std::string Hex(DWORD value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(value));
+  return text;
+}
+
+bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// UTF-8 of UTF-16 units; false, with U+FFFD in its place, for a lone surrogate.
+bool EncodeUtf8(std::wstring_view text, std::string& bytes) {
+  bool wellFormed = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned code = static_cast<unsigned>(text[i]);
+    if (IsHighSurrogate(code) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<unsigned>(text[++i]) - 0xDC00);
+    } else if (IsHighSurrogate(code) || IsLowSurrogate(code)) {
+      wellFormed = false;
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      bytes += static_cast<char>(code);
+    } else if (code < 0x800) {
+      bytes += static_cast<char>(0xC0 | (code >> 6));
+      bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      bytes += static_cast<char>(0xE0 | (code >> 12));
+      bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xF0 | (code >> 18));
+      bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return wellFormed;
+}
+
+// UTF-16 units of well-formed UTF-8, which is all the tests hand it.
+std::wstring DecodeUtf8(std::string_view bytes) {
+  std::wstring text;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    unsigned code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < bytes.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    }
+    i += 1 + extra;
+    if (code >= 0x10000) {
+      text += static_cast<WCHAR>(0xD800 + ((code - 0x10000) >> 10));
+      text += static_cast<WCHAR>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      text += static_cast<WCHAR>(code);
+    }
+  }
   return text;
 }
 
@@ -69,6 +125,12 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
+std::string Utf8(std::wstring_view text) {
+  std::string bytes;
+  EncodeUtf8(text, bytes);
+  return bytes;
+}
+
 std::vector<std::string> FakePlatform::CallsTo(std::initializer_list<std::string_view> names) const {
   std::vector<std::string> chosen;
   for (const std::string& call : calls) {
@@ -79,15 +141,66 @@ std::vector<std::string> FakePlatform::CallsTo(std::initializer_list<std::string
   return chosen;
 }
 
-DWORD FakePlatform::Answer(const std::string& text, LPSTR buffer, DWORD size) {
+template <typename Char>
+DWORD FakePlatform::Answer(const std::basic_string<Char>& text, Char* buffer, DWORD size) {
   if (text.size() + 1 > size) return static_cast<DWORD>(text.size() + 1);
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[text.size()] = Char();
   return static_cast<DWORD>(text.size());
+}
+
+bool FakePlatform::Encode(std::wstring_view text, bool bestFitAllowed, std::string& bytes) const {
+  if (codePage == CP_UTF8) return EncodeUtf8(text, bytes);
+  bool exact = true;
+  for (const WCHAR c : text) {
+    const auto own = characters.find(c);
+    const auto fit = bestFit.find(c);
+    if (own != characters.end()) {
+      bytes += own->second;
+    } else if (c < 0x80 || (c < 0x100 && leadByteRanges.empty())) {
+      bytes += static_cast<char>(c);
+    } else if (bestFitAllowed && fit != bestFit.end()) {
+      bytes += fit->second;
+    } else {
+      bytes += '?';
+      exact = false;
+    }
+  }
+  return exact;
+}
+
+std::wstring FakePlatform::Decode(std::string_view bytes) const {
+  if (codePage == CP_UTF8) return DecodeUtf8(bytes);
+  std::wstring text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    bool lead = false;
+    for (const auto& [first, last] : leadByteRanges) lead = lead || (byte >= first && byte <= last);
+    const std::string_view character = bytes.substr(i, lead && i + 1 < bytes.size() ? 2 : 1);
+    i += character.size() - 1;
+    WCHAR decoded = byte < 0x80 || leadByteRanges.empty()
+                        ? static_cast<WCHAR>(byte)
+                        : L'\uFFFD';
+    for (const auto& [c, own] : characters) {
+      if (own == character) decoded = c;
+    }
+    text += decoded;
+  }
+  return text;
 }
 
 LPSTR FakePlatform::GetCommandLineA() {
   Record("GetCommandLineA()");
-  return commandLine.data();
+  if (callersCommandLine.empty()) return commandLine.data();
+  bestFitImage_.clear();
+  Encode(callersCommandLine, true, bestFitImage_);
+  return bestFitImage_.data();
+}
+
+LPWSTR FakePlatform::GetCommandLineW() {
+  Record("GetCommandLineW()");
+  callersLine_ = callersCommandLine.empty() ? Decode(commandLine) : callersCommandLine;
+  return callersLine_.data();
 }
 
 DWORD FakePlatform::GetLastError() {
@@ -95,46 +208,98 @@ DWORD FakePlatform::GetLastError() {
   return lastError_;
 }
 
-DWORD FakePlatform::GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
-  Record("GetModuleFileNameA(" + NameOf(module) + ", " + std::to_string(size) + ")");
+DWORD FakePlatform::GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+  Record("GetModuleFileNameW(" + NameOf(module) + ", " + std::to_string(size) + ")");
   if (moduleFileName.size() + 1 <= size) return Answer(moduleFileName, buffer, size);
   // A name too long for the buffer is cut to fit, and the buffer's size returned.
-  std::memcpy(buffer, moduleFileName.data(), size - 1);
-  buffer[size - 1] = '\0';
+  std::copy(moduleFileName.begin(), moduleFileName.begin() + (size - 1), buffer);
+  buffer[size - 1] = L'\0';
   lastError_ = ERROR_INSUFFICIENT_BUFFER;
   return size;
 }
 
-DWORD FakePlatform::GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
-  Record("GetEnvironmentVariableA(" + Text(name) + ", " + std::to_string(size) + ")");
+DWORD FakePlatform::GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+  Record("GetEnvironmentVariableW(" + Text(name) + ", " + std::to_string(size) + ")");
   const auto variable = environment.find(name);
   if (variable == environment.end()) return Fail(203);  // ERROR_ENVVAR_NOT_FOUND
   return Answer(variable->second, buffer, size);
 }
 
-DWORD FakePlatform::FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD languageId,
-                                   LPSTR buffer, DWORD size, va_list*) {
-  Record("FormatMessageA(" + Hex(flags) + ", " + std::to_string(messageId) + ", " +
+DWORD FakePlatform::FormatMessageW(DWORD flags, const void*, DWORD messageId, DWORD languageId,
+                                   LPWSTR buffer, DWORD size, va_list* arguments) {
+  Record("FormatMessageW(" + Hex(flags) + ", " + std::to_string(messageId) + ", " +
          std::to_string(languageId) + ")");
-  static const std::map<DWORD, std::string> messages = {
-      {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
-      {ERROR_INVALID_HANDLE, "The handle is invalid.\r\n"},
-      {ERROR_DISK_FULL, "There is not enough space on the disk.\r\n"},
+  static const std::map<DWORD, std::wstring> messages = {
+      {ERROR_FILE_NOT_FOUND, L"The system cannot find the file specified.\r\n"},
+      {ERROR_INVALID_HANDLE, L"The handle is invalid.\r\n"},
+      {ERROR_DISK_FULL, L"There is not enough space on the disk.\r\n"},
+      {ERROR_BAD_EXE_FORMAT, L"%1 is not a valid Win32 application.\r\n"},
   };
   const auto message = messages.find(messageId);
   if (message == messages.end()) return Fail(317);  // ERROR_MR_MID_NOT_FOUND
-  return Answer(message->second, buffer, size);
+  std::wstring text = message->second;
+  const std::size_t insert = text.find(L"%1");
+  if (insert != std::wstring::npos && (flags & FORMAT_MESSAGE_ARGUMENT_ARRAY) != 0) {
+    const auto* inserts = reinterpret_cast<const DWORD_PTR*>(arguments);
+    text.replace(insert, 2, reinterpret_cast<LPCWSTR>(inserts[0]));
+  }
+  return Answer(text, buffer, size);
 }
 
-BOOL FakePlatform::GetCPInfo(UINT codePage, CPINFO* info) {
-  Record("GetCPInfo(" + std::to_string(codePage) + ")");
+UINT FakePlatform::GetACP() {
+  Record("GetACP()");
+  return codePage;
+}
+
+BOOL FakePlatform::GetCPInfo(UINT codePageAsked, CPINFO* info) {
+  Record("GetCPInfo(" + std::to_string(codePageAsked) + ")");
   *info = CPINFO{};
-  info->MaxCharSize = leadByteRanges.empty() ? 1 : 2;
+  info->MaxCharSize = codePage == CP_UTF8 ? 4 : leadByteRanges.empty() ? 1 : 2;
   for (std::size_t i = 0; i < leadByteRanges.size(); ++i) {
     info->LeadByte[2 * i] = leadByteRanges[i].first;
     info->LeadByte[2 * i + 1] = leadByteRanges[i].second;
   }
   return TRUE;
+}
+
+int FakePlatform::MultiByteToWideChar(UINT codePageAsked, DWORD flags, LPCSTR text, int length,
+                                      LPWSTR buffer, int size) {
+  const std::string_view bytes(text, static_cast<std::size_t>(length > 0 ? length : 0));
+  Record("MultiByteToWideChar(" + std::to_string(codePageAsked) + ", " + Hex(flags) + ", " +
+         Quoted(bytes) + ")");
+  if (length <= 0) return static_cast<int>(Fail(ERROR_INVALID_PARAMETER));
+  const std::wstring wide = Decode(bytes);
+  if (wide.size() > static_cast<std::size_t>(size)) {
+    return static_cast<int>(Fail(ERROR_INSUFFICIENT_BUFFER));
+  }
+  std::copy(wide.begin(), wide.end(), buffer);
+  return static_cast<int>(wide.size());
+}
+
+int FakePlatform::WideCharToMultiByte(UINT codePageAsked, DWORD flags, LPCWSTR text, int length,
+                                      LPSTR buffer, int size, LPCSTR defaultChar,
+                                      BOOL* usedDefaultChar) {
+  const std::wstring_view wide(text, static_cast<std::size_t>(length > 0 ? length : 0));
+  Record("WideCharToMultiByte(" + std::to_string(codePageAsked) + ", " + Hex(flags) + ", " +
+         Quoted(Utf8(wide)) + (usedDefaultChar ? ", asks used default" : "") + ")");
+  // What Windows refuses: nothing to convert, and flags or questions a UTF-8 code page does not
+  // allow, or WC_ERR_INVALID_CHARS outside one.
+  const bool utf8 = codePage == CP_UTF8;
+  const DWORD allowed = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  if (length <= 0 || (flags & ~allowed) != 0 || (utf8 && (usedDefaultChar || defaultChar))) {
+    return static_cast<int>(Fail(ERROR_INVALID_PARAMETER));
+  }
+  std::string bytes;
+  const bool exact = Encode(wide, (flags & WC_NO_BEST_FIT_CHARS) == 0, bytes);
+  if (utf8 && !exact && (flags & WC_ERR_INVALID_CHARS) != 0) {
+    return static_cast<int>(Fail(ERROR_NO_UNICODE_TRANSLATION));
+  }
+  if (bytes.size() > static_cast<std::size_t>(size)) {
+    return static_cast<int>(Fail(ERROR_INSUFFICIENT_BUFFER));
+  }
+  if (usedDefaultChar) *usedDefaultChar = exact ? FALSE : TRUE;
+  std::memcpy(buffer, bytes.data(), bytes.size());
+  return static_cast<int>(bytes.size());
 }
 
 BOOL FakePlatform::SetConsoleTitleA(LPCSTR title) {
@@ -157,6 +322,12 @@ BOOL FakePlatform::SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
 
 int FakePlatform::MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Record("MessageBoxA(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
+         Hex(type) + ")");
+  return 1;  // IDOK
+}
+
+int FakePlatform::MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  Record("MessageBoxW(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
          Hex(type) + ")");
   return 1;  // IDOK
 }
@@ -190,24 +361,55 @@ BOOL FakePlatform::WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD*
   return TRUE;
 }
 
-DWORD FakePlatform::GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR*) {
-  Record("GetFullPathNameA(" + Text(path) + ", " + std::to_string(size) + ")");
+BOOL FakePlatform::GetConsoleMode(HANDLE console, DWORD* mode) {
+  Record("GetConsoleMode(" + NameOf(console) + ")");
+  const bool isConsole = console == StandardOutputHandle ? standardOutputIsConsole
+                                                         : standardErrorIsConsole;
+  if (!isConsole) return Fail(ERROR_INVALID_HANDLE);
+  *mode = 3;  // ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT
+  return TRUE;
+}
+
+BOOL FakePlatform::WriteConsoleW(HANDLE console, const void* text, DWORD count, DWORD* written,
+                                 void*) {
+  const std::string shown = Utf8(std::wstring_view(static_cast<LPCWSTR>(text), count));
+  Record("WriteConsoleW(" + NameOf(console) + ", " + Quoted(shown) + ")");
+  *written = 0;
+  if (console == StandardOutputHandle) {
+    if (standardOutputError != ERROR_SUCCESS) return Fail(standardOutputError);
+    standardOutput += shown;
+  } else {
+    standardError += shown;
+  }
+  *written = count;
+  return TRUE;
+}
+
+DWORD FakePlatform::GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR*) {
+  Record("GetFullPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
   const auto full = fullPaths.find(path);
   if (full == fullPaths.end()) return Fail(ERROR_FILE_NOT_FOUND);
   return Answer(full->second, buffer, size);
+}
+
+DWORD FakePlatform::GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
+  Record("GetShortPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
+  const auto shortForm = shortPaths.find(path);
+  if (shortForm == shortPaths.end()) return Fail(ERROR_FILE_NOT_FOUND);
+  return Answer(shortForm->second, buffer, size);
 }
 
 BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
   Record("SetCurrentDirectoryA(" + Text(folder) + ")");
   if (folders.count(folder) == 0) return Fail(ERROR_FILE_NOT_FOUND);
   // Windows reports the working folder without the trailing backslash it may have been given.
-  workingFolder = folder;
-  if (workingFolder.size() > 3 && workingFolder.back() == '\\') workingFolder.pop_back();
+  workingFolder = Decode(folder);
+  if (workingFolder.size() > 3 && workingFolder.back() == L'\\') workingFolder.pop_back();
   return TRUE;
 }
 
-DWORD FakePlatform::GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
-  Record("GetCurrentDirectoryA(" + std::to_string(size) + ")");
+DWORD FakePlatform::GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+  Record("GetCurrentDirectoryW(" + std::to_string(size) + ")");
   return Answer(workingFolder, buffer, size);
 }
 

@@ -1,6 +1,7 @@
 // A platform that answers from its fields and records every call, in order, as one line of text:
 // the function's name and its arguments, strings in double quotes with control characters shown
-// as \r, \n, \t or \xHH (backslashes stay as they are, so paths read as paths).
+// as \r, \n, \t or \xHH (backslashes stay as they are, so paths read as paths). Wide strings are
+// recorded in UTF-8.
 #pragma once
 
 #include <deque>
@@ -16,26 +17,43 @@
 class FakePlatform : public Platform {
  public:
   // What the platform answers.
+  // The command line's bytes, the image of the caller's UTF-16 line: callersCommandLine when that is
+  // set (the image then is its best fit, as Windows makes it), otherwise the characters of these bytes.
   std::string commandLine = "TolvaneLauncher.exe";
-  std::string workingFolder = R"(C:\start)";
+  std::wstring callersCommandLine;
+  std::wstring workingFolder = LR"(C:\start)";
   // Folders that exist, as SetCurrentDirectoryA and GetFileAttributesA are given them.
   std::set<std::string> folders;
   std::set<std::string> files = {R"(C:\bin\Tolvane.exe)"};
-  // GetFullPathNameA's answers; any other path fails.
-  std::map<std::string, std::string> fullPaths;
-  std::string moduleFileName = R"(C:\bin\TolvaneLauncher.exe)";
-  std::map<std::string, std::string> environment;
+  // GetFullPathNameW's and GetShortPathNameW's answers; any other path fails as not found.
+  std::map<std::wstring, std::wstring> fullPaths;
+  std::map<std::wstring, std::wstring> shortPaths;
+  std::wstring moduleFileName = LR"(C:\bin\TolvaneLauncher.exe)";
+  std::map<std::wstring, std::wstring> environment;
+
+  // The code page. In a single-byte one the bytes 0x80 to 0xFF are the characters U+0080 to U+00FF;
+  // with leadByteRanges, two-byte characters are those of `characters` and no others. CP_UTF8 is
+  // UTF-8 itself, which allows none of the no-best-fit flag and the used-default question.
+  UINT codePage = 1252;
   std::vector<std::pair<BYTE, BYTE>> leadByteRanges;
+  std::map<WCHAR, std::string> characters;
+  // What a conversion without WC_NO_BEST_FIT_CHARS makes of characters the code page lacks; any
+  // other becomes the default character, a question mark.
+  std::map<WCHAR, std::string> bestFit = {
+      {L'\u0141', "L"}, {L'\uFF02', "\""}, {L'\uFF3C', "\\"}, {L'\u2215', "/"}, {L'\uFF1A', ":"}};
+
   DWORD consoleProcessCount = 0;
   bool standardOutputMissing = false;
   DWORD standardOutputType = FILE_TYPE_CHAR;
+  bool standardOutputIsConsole = false;  // a character device that is no console, such as NUL
+  bool standardErrorIsConsole = false;
   DWORD standardOutputError = ERROR_SUCCESS;  // when set, every write to standard output fails so
   DWORD createProcessError = ERROR_SUCCESS;   // when set, CreateProcessA fails so
   std::deque<DWORD> waitResults;              // WaitForSingleObject's answers, then WAIT_OBJECT_0
   DWORD childExitCode = 0;
   std::set<std::string> failingCloses;        // "process", "thread"
 
-  // What the launcher did.
+  // What the launcher did. What it wrote to a console is kept in UTF-8.
   std::vector<std::string> calls;
   std::string standardOutput;
   std::string standardError;
@@ -45,23 +63,34 @@ class FakePlatform : public Platform {
   std::vector<std::string> CallsTo(std::initializer_list<std::string_view> names) const;
 
   LPSTR GetCommandLineA() override;
+  LPWSTR GetCommandLineW() override;
   DWORD GetLastError() override;
-  DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) override;
-  DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) override;
-  DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
-                       LPSTR buffer, DWORD size, va_list* arguments) override;
+  DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) override;
+  DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) override;
+  DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
+                       LPWSTR buffer, DWORD size, va_list* arguments) override;
+  UINT GetACP() override;
   BOOL GetCPInfo(UINT codePage, CPINFO* info) override;
+  int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR buffer,
+                          int size) override;
+  int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR buffer,
+                          int size, LPCSTR defaultChar, BOOL* usedDefaultChar) override;
   BOOL SetConsoleTitleA(LPCSTR title) override;
   DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) override;
   BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override;
   int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
+  int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override;
   HANDLE GetStdHandle(DWORD which) override;
   DWORD GetFileType(HANDLE file) override;
   BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written,
                  OVERLAPPED* overlapped) override;
-  DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) override;
+  BOOL GetConsoleMode(HANDLE console, DWORD* mode) override;
+  BOOL WriteConsoleW(HANDLE console, const void* text, DWORD count, DWORD* written,
+                     void* reserved) override;
+  DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) override;
+  DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
   BOOL SetCurrentDirectoryA(LPCSTR folder) override;
-  DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) override;
+  DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) override;
   DWORD GetFileAttributesA(LPCSTR path) override;
   BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, SECURITY_ATTRIBUTES* processAttributes,
                       SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
@@ -77,11 +106,18 @@ class FakePlatform : public Platform {
     lastError_ = error;
     return 0;
   }
-  // Copies text into a caller's buffer as GetFullPathNameA does, or returns the size it needs.
-  DWORD Answer(const std::string& text, LPSTR buffer, DWORD size);
+  // Copies text into a caller's buffer as GetFullPathNameW does, or returns the size it needs.
+  template <typename Char>
+  DWORD Answer(const std::basic_string<Char>& text, Char* buffer, DWORD size);
+  // The fake code page's bytes for text; false when a character has none and takes the default.
+  bool Encode(std::wstring_view text, bool bestFitAllowed, std::string& bytes) const;
+  std::wstring Decode(std::string_view bytes) const;
 
+  std::string bestFitImage_;
+  std::wstring callersLine_;
   DWORD lastError_ = ERROR_SUCCESS;
 };
 
 // The forms in which FakePlatform records arguments, for building expected calls.
 std::string Quoted(std::string_view text);
+std::string Utf8(std::wstring_view text);

@@ -16,12 +16,15 @@ namespace {
 FakePlatform Dropped(const std::string& commandLine = R"(TolvaneLauncher.exe C:\work\demo.bas)") {
   FakePlatform platform;
   platform.commandLine = commandLine;
-  platform.fullPaths[R"(C:\work\demo.bas)"] = R"(C:\work\demo.bas)";
+  platform.fullPaths[LR"(C:\work\demo.bas)"] = LR"(C:\work\demo.bas)";
   platform.folders = {R"(C:\work\)"};
   return platform;
 }
 
 DWORD Launch(FakePlatform& platform) { return RunWithRuntime(platform, LauncherMain); }
+
+// ASCII text as the wide strings of the fake's answers.
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 std::size_t PositionOf(const FakePlatform& platform, const std::string& prefix) {
   const auto found = std::find_if(platform.calls.begin(), platform.calls.end(),
@@ -29,29 +32,51 @@ std::size_t PositionOf(const FakePlatform& platform, const std::string& prefix) 
   return static_cast<std::size_t>(found - platform.calls.begin());
 }
 
+// A drop from the shell: a command line that code page 1252 holds, a console.
 TEST(LauncherMainTest, ADroppedFileRunsTheInterpreterInItsFolder) {
   FakePlatform platform = Dropped();
+  platform.standardOutputIsConsole = true;
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{
                 R"(SetConsoleTitleA("Win32 Tolvane"))",
                 "GetCommandLineA()",
-                "GetCurrentDirectoryA(1024)",
+                // The one conversion that tells the command line is the caller's own.
+                "GetCommandLineW()",
+                "GetACP()",
+                R"(WideCharToMultiByte(0, 0x400, "TolvaneLauncher.exe C:\work\demo.bas", )"
+                R"(asks used default))",
+                "GetCurrentDirectoryW(1024)",
+                "GetACP()",
+                R"(WideCharToMultiByte(0, 0x400, "C:\start", asks used default))",
                 "GetStdHandle(STD_OUTPUT_HANDLE)",
                 "GetFileType(stdout)",
-                R"(WriteFile(stdout, "C:\start\r\n"))",
-                R"(WriteFile(stdout, "\r\n"))",
-                R"(GetFullPathNameA("C:\work\demo.bas", 1024))",
+                "GetConsoleMode(stdout)",
+                R"(MultiByteToWideChar(0, 0x0, "C:\start\r\n"))",
+                R"(WriteConsoleW(stdout, "C:\start\r\n"))",
+                R"(MultiByteToWideChar(0, 0x0, "\r\n"))",
+                R"(WriteConsoleW(stdout, "\r\n"))",
                 "GetCPInfo(0)",
+                R"(MultiByteToWideChar(0, 0x0, "C:\work\demo.bas"))",
+                R"(GetFullPathNameW("C:\work\demo.bas", 1024))",
+                "GetACP()",
+                R"(WideCharToMultiByte(0, 0x400, "C:\work\demo.bas", asks used default))",
                 R"(SetCurrentDirectoryA("C:\work\"))",
-                "GetCurrentDirectoryA(1024)",
-                R"(WriteFile(stdout, "C:\work\r\n"))",
-                R"(WriteFile(stdout, "\r\n"))",
-                R"(WriteFile(stdout, "C:\work\demo.bas\r\n"))",
-                R"(WriteFile(stdout, "\r\n"))",
+                "GetCurrentDirectoryW(1024)",
+                "GetACP()",
+                R"(WideCharToMultiByte(0, 0x400, "C:\work", asks used default))",
+                R"(MultiByteToWideChar(0, 0x0, "C:\work\r\n"))",
+                R"(WriteConsoleW(stdout, "C:\work\r\n"))",
+                R"(MultiByteToWideChar(0, 0x0, "\r\n"))",
+                R"(WriteConsoleW(stdout, "\r\n"))",
+                R"(MultiByteToWideChar(0, 0x0, "C:\work\demo.bas\r\n"))",
+                R"(WriteConsoleW(stdout, "C:\work\demo.bas\r\n"))",
+                R"(MultiByteToWideChar(0, 0x0, "\r\n"))",
+                R"(WriteConsoleW(stdout, "\r\n"))",
                 "GetCPInfo(0)",
-                "GetModuleFileNameA(NULL, 1024)",
-                R"(GetEnvironmentVariableA("PATH", 1024))",
+                "GetModuleFileNameW(NULL, 1024)",
+                "GetACP()",
+                R"(WideCharToMultiByte(0, 0x400, "C:\bin\TolvaneLauncher.exe", asks used default))",
                 R"(GetFileAttributesA("C:\bin\Tolvane.exe"))",
                 "SetConsoleCtrlHandler(handler, TRUE)",
                 R"(CreateProcessA("C:\bin\Tolvane.exe", "Tolvane.exe "C:\work\demo.bas"", )"
@@ -62,6 +87,17 @@ TEST(LauncherMainTest, ADroppedFileRunsTheInterpreterInItsFolder) {
                 "CloseHandle(thread)",
             }));
   EXPECT_EQ(platform.standardError, "");
+}
+
+TEST(LauncherMainTest, AConsoleShowsTheCharactersOfTheLines) {
+  // C:\Jürgen in code page 1252, which a console would read in its own code page.
+  FakePlatform platform = Dropped("TolvaneLauncher.exe C:\\J\xfcrgen\\demo.bas");
+  platform.fullPaths = {{L"C:\\J\u00fcrgen\\demo.bas", L"C:\\J\u00fcrgen\\demo.bas"}};
+  platform.folders = {"C:\\J\xfcrgen\\"};
+  platform.standardOutputIsConsole = true;
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\nC:\\Jürgen\r\n\r\nC:\\Jürgen\\demo.bas\r\n\r\n");
+  EXPECT_TRUE(platform.CallsTo({"WriteFile"}).empty());
 }
 
 TEST(LauncherMainTest, TheLinesReachAFileOrPipeBeforeTheInterpreterStarts) {
@@ -113,10 +149,23 @@ struct ParameterCase {
 };
 
 const ParameterCase ParameterCases[] = {
+    // A relative path with a folder part would name another file from the new working folder: the
+    // interpreter gets its absolute form, the echo shows it as given.
     {"relative path", R"(TolvaneLauncher.exe sub\demo.bas)", R"(sub\demo.bas)",
      R"(C:\start\sub\demo.bas)",
      R"(C:\start\sub\)", "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\nsub\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "sub\demo.bas"")"},
+     R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
+    {"relative path beside the start folder", R"(TolvaneLauncher.exe ..\x\demo.bas)",
+     R"(..\x\demo.bas)", R"(C:\x\demo.bas)", R"(C:\x\)",
+     "C:\\start\r\n\r\nC:\\x\r\n\r\n..\\x\\demo.bas\r\n\r\n",
+     R"("Tolvane.exe "C:\x\demo.bas"")"},
+    {"relative to a drive's folder", R"(TolvaneLauncher.exe D:sub\demo.bas)", R"(D:sub\demo.bas)",
+     R"(D:\d\sub\demo.bas)", R"(D:\d\sub\)",
+     "C:\\start\r\n\r\nD:\\d\\sub\r\n\r\nD:sub\\demo.bas\r\n\r\n",
+     R"("Tolvane.exe "D:\d\sub\demo.bas"")"},
+    {"bare name", R"(TolvaneLauncher.exe demo.bas)", "demo.bas", R"(C:\start\demo.bas)",
+     R"(C:\start\)", "C:\\start\r\n\r\nC:\\start\r\n\r\ndemo.bas\r\n\r\n",
+     R"("Tolvane.exe "demo.bas"")"},
     {"path with spaces", R"(TolvaneLauncher.exe "C:\my files\demo.bas")",
      R"(C:\my files\demo.bas)", R"(C:\my files\demo.bas)",
      R"(C:\my files\)", "C:\\start\r\n\r\nC:\\my files\r\n\r\nC:\\my files\\demo.bas\r\n\r\n",
@@ -132,7 +181,7 @@ class ParameterTest : public testing::TestWithParam<ParameterCase> {};
 TEST_P(ParameterTest, EchoesAndPassesTheParameterUnchanged) {
   const ParameterCase& c = GetParam();
   FakePlatform platform = Dropped(c.commandLine);
-  platform.fullPaths = {{c.parameter, c.fullPath}};
+  platform.fullPaths = {{Wide(c.parameter), Wide(c.fullPath)}};
   platform.folders = {c.folder};
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.standardOutput, c.expectedOutput);
@@ -150,7 +199,7 @@ TEST(LauncherMainTest, PathsLongerThanMaxPathAndThanTheFirstBufferGoThroughWhole
     const std::string folder = "C:\\" + std::string(length, 'f') + "\\";
     const std::string file = folder + "demo.bas";
     FakePlatform platform = Dropped("TolvaneLauncher.exe \"" + file + "\"");
-    platform.fullPaths = {{file, file}};
+    platform.fullPaths = {{Wide(file), Wide(file)}};
     platform.folders = {folder};
     EXPECT_EQ(Launch(platform), 0u);
     EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\n" +
@@ -181,9 +230,9 @@ TEST(LauncherMainTest, AFailedStartIsReportedAfterTheLines) {
         "Cannot start Tolvane.exe: The system cannot find the file specified. (error 2)";
     EXPECT_EQ(platform.standardError, reason + "\r\n");
     // Only a launcher alone on its console, which closes with it, shows the reason in a box too.
-    const std::vector<std::string> boxes = platform.CallsTo({"MessageBoxA"});
+    const std::vector<std::string> boxes = platform.CallsTo({"MessageBoxA", "MessageBoxW"});
     if (processesOnConsole == 1) {
-      EXPECT_EQ(boxes, (std::vector<std::string>{"MessageBoxA(NULL, " + Quoted(reason) +
+      EXPECT_EQ(boxes, (std::vector<std::string>{"MessageBoxW(NULL, " + Quoted(reason) +
                                                  ", \"Win32 Tolvane\", 0x30)"}));
     } else {
       EXPECT_TRUE(boxes.empty());
@@ -192,11 +241,19 @@ TEST(LauncherMainTest, AFailedStartIsReportedAfterTheLines) {
   }
 }
 
-TEST(LauncherMainTest, AnInterpreterThatWillNotStartGivesThePlatformsReason) {
+TEST(LauncherMainTest, AnInterpreterThatWillNotStartGivesThePlatformsReasonAndItsFullPath) {
   FakePlatform platform = Dropped();
   platform.createProcessError = ERROR_INVALID_HANDLE;
   EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
-  EXPECT_EQ(platform.standardError, "Cannot start Tolvane.exe: The handle is invalid. (error 6)\r\n");
+  EXPECT_EQ(platform.standardError,
+            "Cannot start C:\\bin\\Tolvane.exe: The handle is invalid. (error 6)\r\n");
+  // A message with a place for the file has it filled in.
+  platform = Dropped();
+  platform.createProcessError = ERROR_BAD_EXE_FORMAT;
+  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(platform.standardError,
+            "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 "
+            "application. (error 193)\r\n");
 }
 
 struct BrokenOutputCase {
@@ -235,5 +292,122 @@ TEST_P(BrokenOutputTest, StopsTheLaunchBeforeTheInterpreterStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenOutputTest, testing::ValuesIn(BrokenOutputCases),
                          CaseName<BrokenOutputCase>);
+
+// Dropped as the shell passes a file: a UTF-16 command line, whose best-fit image names a look-alike.
+struct LookAlikeCase {
+  const char* what;
+  std::wstring dropped;
+  std::wstring shortForm;  // what the volume's short names make of it
+  std::string lookAlike;   // what the image of the line makes of it
+};
+
+const LookAlikeCase LookAlikeCases[] = {
+    {"a letter outside the code page", L"C:\\\u0141ukasz\\b.bas", LR"(C:\_UKA~INY\b.bas)",
+     R"(C:\Lukasz\b.bas)"},
+    {"a fullwidth quote", L"C:\\w\\a\uFF02b.bas", LR"(C:\w\AB~1.BAS)", R"(C:\w\ab.bas)"},
+    {"fullwidth backslashes", L"C:\\w\\q\uFF3C..\uFF3Ct.bas", LR"(C:\w\Q__~1.BAS)",
+     R"(C:\w\q\..\t.bas)"},
+    {"a division slash", L"C:\\w\\a\u2215b.bas", LR"(C:\w\AB~2.BAS)", R"(C:\w\a/b.bas)"},
+    {"a fullwidth colon", L"C:\\w\\x\uFF1Ab.bas", LR"(C:\w\XB~1.BAS)", R"(C:\w\x:b.bas)"},
+    {"a folder of Chinese characters", L"C:\\\u6771\u4eac\\b.bas", LR"(C:\__~1\b.bas)",
+     R"(C:\??\b.bas)"},
+    {"an emoji, a surrogate pair", L"C:\\w\\\xD83D\xDE00.bas", LR"(C:\w\__~2.BAS)",
+     R"(C:\w\??.bas)"},
+};
+
+class LookAlikeTest : public testing::TestWithParam<LookAlikeCase> {};
+
+TEST_P(LookAlikeTest, TheFileRunsByItsShortFormAndItsLookAlikeIsNeverTouched) {
+  const LookAlikeCase& c = GetParam();
+  const std::string shortForm = Utf8(c.shortForm);
+  const std::string folder = shortForm.substr(0, shortForm.rfind('\\') + 1);
+  FakePlatform platform;
+  platform.callersCommandLine = L"TolvaneLauncher.exe " + c.dropped;
+  platform.shortPaths = {{c.dropped, c.shortForm}};
+  platform.fullPaths = {{c.shortForm, c.shortForm}};
+  platform.folders = {folder, c.lookAlike.substr(0, c.lookAlike.rfind('\\') + 1)};
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\n" + folder.substr(0, folder.size() - 1) +
+                                         "\r\n\r\n" + shortForm + "\r\n\r\n");
+  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
+  ASSERT_EQ(create.size(), 1u);
+  EXPECT_NE(create[0].find("\"Tolvane.exe \"" + shortForm + "\"\""), std::string::npos) << create[0];
+  for (const std::string& call : platform.calls) {
+    if (call.rfind("GetCommandLineA", 0) != 0) {
+      EXPECT_EQ(call.find(c.lookAlike), std::string::npos) << call;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LookAlikeTest, testing::ValuesIn(LookAlikeCases),
+                         CaseName<LookAlikeCase>);
+
+TEST(LauncherMainTest, AFileWithNoExactNameStartsNothingAndSaysWhy) {
+  for (const DWORD processesOnConsole : {0u, 1u}) {
+    SCOPED_TRACE(processesOnConsole);
+    FakePlatform platform;
+    platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
+    platform.shortPaths = {{L"C:\\\u0141ukasz\\b.bas", L"C:\\\u0141ukasz\\b.bas"}};
+    platform.folders = {R"(C:\Lukasz\)"};
+    platform.consoleProcessCount = processesOnConsole;
+    EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+    EXPECT_EQ(platform.standardOutput, "");
+    // A file or pipe cannot hold the name: what the code page lacks shows as a question mark.
+    const std::string reason =
+        "its name cannot be written in code page 1252, and it has no short name";
+    EXPECT_EQ(platform.standardError, "Cannot run C:\\?ukasz\\b.bas: " + reason + "\r\n");
+    EXPECT_TRUE(platform.CallsTo({"CreateProcessA", "SetCurrentDirectoryA"}).empty());
+    // The box shows the real name.
+    const std::vector<std::string> boxes = platform.CallsTo({"MessageBoxW"});
+    if (processesOnConsole == 1) {
+      EXPECT_EQ(boxes, (std::vector<std::string>{"MessageBoxW(NULL, \"Cannot run C:\\Łukasz\\b.bas: " +
+                                                 reason + "\", \"Win32 Tolvane\", 0x30)"}));
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+}
+
+TEST(LauncherMainTest, ALineThatNamesSeveralFilesWithItsOwnCharactersStartsNothing) {
+  // Fullwidth quotes, which the image makes into quotes around one parameter.
+  FakePlatform platform;
+  platform.callersCommandLine = L"TolvaneLauncher.exe \uFF02a b\uFF02";
+  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(platform.standardOutput, "");
+  EXPECT_EQ(platform.standardError,
+            "Cannot tell which file to run: the command line holds characters that code page 1252 "
+            "lacks, and with them it does not name one file\r\n");
+  EXPECT_TRUE(platform.CallsTo({"CreateProcessA"}).empty());
+}
+
+TEST(LauncherMainTest, InAUtf8CodePageEveryWellFormedNameIsExact) {
+  FakePlatform platform;
+  platform.codePage = CP_UTF8;
+  platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
+  platform.fullPaths = {{L"C:\\\u0141ukasz\\b.bas", L"C:\\\u0141ukasz\\b.bas"}};
+  platform.folders = {"C:\\Łukasz\\"};
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(platform.standardOutput,
+            "C:\\start\r\n\r\nC:\\Łukasz\r\n\r\nC:\\Łukasz\\b.bas\r\n\r\n");
+  EXPECT_TRUE(platform.CallsTo({"GetShortPathNameW"}).empty());
+}
+
+TEST(LauncherMainTest, ADeepFolderIsEnteredAndTheFileGivenByTheirShortForms) {
+  const std::string folder = "C:\\" + std::string(300, 'd') + "\\";
+  const std::string file = folder + "demo.bas";
+  FakePlatform platform = Dropped("TolvaneLauncher.exe " + file);
+  platform.fullPaths = {{Wide(file), Wide(file)}};
+  // The ANSI call refuses the folder: it is too long.
+  platform.folders = {R"(C:\DDDDDD~1\)"};
+  platform.shortPaths = {{Wide(folder), LR"(C:\DDDDDD~1\)"},
+                         {Wide(file), LR"(C:\DDDDDD~1\demo.bas)"}};
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(platform.standardOutput,
+            "C:\\start\r\n\r\nC:\\DDDDDD~1\r\n\r\n" + file + "\r\n\r\n");
+  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
+  ASSERT_EQ(create.size(), 1u);
+  EXPECT_NE(create[0].find(R"("Tolvane.exe "C:\DDDDDD~1\demo.bas"")"), std::string::npos)
+      << create[0];
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_report.h"
 #include "platform/output_buffer.h"
 #include "platform/standard_output.h"
 #include "tests/unit/case_name.h"
@@ -53,18 +54,34 @@ TEST_P(OutputBufferTest, HandsOutFullBlocksInOrder) {
 INSTANTIATE_TEST_SUITE_P(Cases, OutputBufferTest, testing::ValuesIn(BufferCases),
                          CaseName<BufferCase>);
 
-TEST(StandardOutputTest, WritesEachLineAtOnceToACharacterDevice) {
+TEST(StandardOutputTest, WritesEachLineAtOnceToACharacterDeviceThatIsNoConsoleAsBytes) {
   FakePlatform platform;
   StandardOutput output(platform);
-  output.WriteLine(R"(C:\start)");
+  output.WriteLine("C:\\J\xfcrgen");
   output.WriteLine("");
   output.Flush();
   EXPECT_EQ(platform.calls, (std::vector<std::string>{
                                 "GetStdHandle(STD_OUTPUT_HANDLE)",
                                 "GetFileType(stdout)",
-                                R"(WriteFile(stdout, "C:\start\r\n"))",
+                                "GetConsoleMode(stdout)",
+                                "WriteFile(stdout, \"C:\\J\xfcrgen\\r\\n\")",
                                 R"(WriteFile(stdout, "\r\n"))",
                             }));
+}
+
+TEST(StandardOutputTest, WritesEachLineAtOnceToAConsoleAsCharacters) {
+  FakePlatform platform;
+  platform.standardOutputIsConsole = true;
+  // 表 in code page 932, whose second byte is a backslash.
+  platform.codePage = 932;
+  platform.leadByteRanges = {{0x81, 0x9F}, {0xE0, 0xFC}};
+  platform.characters = {{L'\u8868', "\x95\x5C"}};
+  StandardOutput output(platform);
+  output.WriteLine("C:\\\x95\x5C");
+  output.WriteLine("");
+  EXPECT_EQ(platform.CallsTo({"WriteConsoleW", "WriteFile"}),
+            (std::vector<std::string>{"WriteConsoleW(stdout, \"C:\\表\\r\\n\")",
+                                      R"(WriteConsoleW(stdout, "\r\n"))"}));
 }
 
 TEST(StandardOutputTest, CollectsLinesForAFileOrPipeUntilTheBufferIsFullOrFlushed) {
@@ -100,11 +117,14 @@ TEST(StandardOutputTest, ABrokenStandardOutputRaisesTheError) {
     DWORD writeError;
     bool failsOnFlushOnly;
     DWORD expected;
+    bool console = false;
   };
   const Broken cases[] = {
       {"missing", true, FILE_TYPE_CHAR, ERROR_SUCCESS, false, ERROR_INVALID_HANDLE},
       {"type unknown", false, FILE_TYPE_UNKNOWN, ERROR_SUCCESS, false, ERROR_INVALID_HANDLE},
       {"full device", false, FILE_TYPE_CHAR, ERROR_DISK_FULL, false, ERROR_DISK_FULL},
+      {"console that fails", false, FILE_TYPE_CHAR, ERROR_INVALID_HANDLE, false,
+       ERROR_INVALID_HANDLE, true},
       {"closed file", false, FILE_TYPE_DISK, ERROR_INVALID_HANDLE, true, ERROR_INVALID_HANDLE},
   };
   for (const Broken& c : cases) {
@@ -113,6 +133,7 @@ TEST(StandardOutputTest, ABrokenStandardOutputRaisesTheError) {
     platform.standardOutputMissing = c.missing;
     platform.standardOutputType = c.type;
     platform.standardOutputError = c.writeError;
+    platform.standardOutputIsConsole = c.console;
     StandardOutput output(platform);
     DWORD raised = ERROR_SUCCESS;
     try {
@@ -124,6 +145,28 @@ TEST(StandardOutputTest, ABrokenStandardOutputRaisesTheError) {
     }
     EXPECT_EQ(raised, c.expected);
   }
+}
+
+TEST(WriteErrorLineTest, GivesAConsoleTheCharactersAndAFileOrPipeNoLookAlikes) {
+  const std::wstring report = L"Cannot run C:\\\u0141ukasz\\a\uFF02b.bas";
+  FakePlatform platform;
+  WriteErrorLine(platform, report);
+  EXPECT_EQ(platform.standardError, "Cannot run C:\\?ukasz\\a?b.bas\r\n");
+  platform = FakePlatform();
+  platform.standardErrorIsConsole = true;
+  WriteErrorLine(platform, report);
+  EXPECT_EQ(platform.standardError, "Cannot run C:\\Łukasz\\a＂b.bas\r\n");
+  EXPECT_TRUE(platform.CallsTo({"WriteFile"}).empty());
+}
+
+TEST(ErrorTextTest, FillsTheMessagesPlaceForTheSubject) {
+  FakePlatform platform;
+  EXPECT_EQ(Utf8(ErrorText(platform, ERROR_BAD_EXE_FORMAT, LR"(C:\bin\Tolvane.exe)")),
+            R"(C:\bin\Tolvane.exe is not a valid Win32 application. (error 193))");
+  EXPECT_EQ(Utf8(ErrorText(platform, ERROR_FILE_NOT_FOUND, L"x")),
+            "The system cannot find the file specified. (error 2)");
+  EXPECT_EQ(Utf8(ErrorText(platform, 232, L"x")), "(error 232)");
+  EXPECT_EQ(platform.CallsTo({"FormatMessageW"}).front(), "FormatMessageW(0x3000, 193, 0)");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,37 +65,132 @@ TEST(SystemLeadBytesTest, ComesFromTheCodePagesRanges) {
   EXPECT_EQ(SystemLeadBytes(platform), ShiftJis());
 }
 
+struct RelativeCase {
+  const char* what;
+  bool shiftJis;
+  std::string path;
+  bool expected;
+};
+
+const RelativeCase RelativeCases[] = {
+    {"below the working folder", false, R"(sub\demo.bas)", true},
+    {"beside it", false, R"(..\x\demo.bas)", true},
+    {"below a drive's working folder", false, R"(C:sub\demo.bas)", true},
+    {"a bare name", false, "demo.bas", false},
+    {"a full path", false, R"(C:\work\demo.bas)", false},
+    {"a full path with slashes", false, "C:/work/demo.bas", false},
+    {"from the root of the drive", false, R"(\work\demo.bas)", false},
+    {"on a share", false, R"(\\server\share\demo.bas)", false},
+    {"a name ending in a backslash byte in a single byte code page", false, HYO, true},
+    {"a name ending in a double byte character", true, HYO, false},
+};
+
+class IsRelativeWithFolderTest : public testing::TestWithParam<RelativeCase> {};
+
+TEST_P(IsRelativeWithFolderTest, TellsPathsThatNameAnotherFileFromAnotherFolder) {
+  const RelativeCase& c = GetParam();
+  EXPECT_EQ(IsRelativeWithFolder(c.path, c.shiftJis ? ShiftJis() : LeadBytes{}), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IsRelativeWithFolderTest, testing::ValuesIn(RelativeCases),
+                         CaseName<RelativeCase>);
+
+// A file whose folder's name code page 1252 lacks, and what Windows' short names make of it.
+const std::wstring Lukasz = L"C:\\\u0141ukasz\\b.bas";
+const std::wstring LukaszShort = LR"(C:\_UKA~INY\b.bas)";
+const std::wstring CodePage = L"its name cannot be written in code page 1252";
+
+struct AnsiPathCase {
+  const char* what;
+  std::wstring path;
+  std::map<std::wstring, std::wstring> shortPaths;
+  std::string expected;
+  std::wstring whyNot;
+};
+
+const AnsiPathCase AnsiPathCases[] = {
+    {"exact as it is", LR"(C:\work\J)" L"\u00fcrgen.bas", {}, "C:\\work\\J\xfcrgen.bas", L""},
+    {"outside the code page, by its short form", Lukasz, {{Lukasz, LukaszShort}},
+     R"(C:\_UKA~INY\b.bas)", L""},
+    {"a fullwidth quote is not taken for a quote", L"C:\\w\\a\uFF02b.bas",
+     {{L"C:\\w\\a\uFF02b.bas", LR"(C:\w\AB~1.BAS)"}}, R"(C:\w\AB~1.BAS)", L""},
+    {"a volume without short names", Lukasz, {{Lukasz, Lukasz}}, "",
+     CodePage + L", and it has no short name"},
+    {"a short name that is not exact either", Lukasz,
+     {{Lukasz, L"C:\\\u0141UKASZ~1\\b.bas"}}, "", CodePage + L", nor can its short name"},
+    {"no short form to be had", Lukasz, {}, "",
+     CodePage + L", and its short name cannot be read: "
+                L"The system cannot find the file specified. (error 2)"},
+};
+
+class AnsiPathOfTest : public testing::TestWithParam<AnsiPathCase> {};
+
+TEST_P(AnsiPathOfTest, IsExactOrShortOrNone) {
+  const AnsiPathCase& c = GetParam();
+  FakePlatform platform;
+  platform.shortPaths = c.shortPaths;
+  const AnsiPath path = AnsiPathOf(platform, c.path);
+  EXPECT_EQ(path.path, c.expected);
+  EXPECT_EQ(Utf8(path.whyNot), Utf8(c.whyNot));
+  // A path the code page holds is taken as it is, with no look at the volume.
+  EXPECT_EQ(platform.CallsTo({"GetShortPathNameW"}).empty(), c.shortPaths.empty() && c.whyNot.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnsiPathOfTest, testing::ValuesIn(AnsiPathCases),
+                         CaseName<AnsiPathCase>);
+
 TEST(FullPathOfTest, TakesThePlatformsAnswerOrNothing) {
   FakePlatform platform;
-  platform.fullPaths["sub\\demo.bas"] = R"(C:\start\sub\demo.bas)";
+  platform.fullPaths[L"sub\\demo.bas"] = LR"(C:\start\sub\demo.bas)";
   EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), R"(C:\start\sub\demo.bas)");
   EXPECT_EQ(FullPathOf(platform, "nowhere"), "");
+  EXPECT_EQ(FullPathOf(platform, ""), "");
+}
+
+TEST(FullPathOfTest, IsMadeFromTheWorkingFoldersCharactersNotItsLookAlike) {
+  // Started in C:\Łukasz, whose best-fit image C:\Lukasz may be another folder.
+  FakePlatform platform;
+  platform.fullPaths[L"sub\\demo.bas"] = L"C:\\\u0141ukasz\\sub\\demo.bas";
+  platform.shortPaths[L"C:\\\u0141ukasz\\sub\\demo.bas"] = LR"(C:\_UKA~INY\sub\demo.bas)";
+  EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), R"(C:\_UKA~INY\sub\demo.bas)");
+  platform.shortPaths.clear();
+  EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), "");
 }
 
 TEST(FullPathOfTest, FetchesALongPathAgainWithTheSizeAskedFor) {
   FakePlatform platform;
-  const std::string longPath = "C:\\" + std::string(1500, 'x') + "\\demo.bas";
-  platform.fullPaths["demo.bas"] = longPath;
-  EXPECT_EQ(FullPathOf(platform, "demo.bas"), longPath);
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{
-                                R"(GetFullPathNameA("demo.bas", 1024))",
-                                "GetFullPathNameA(\"demo.bas\", " +
-                                    std::to_string(longPath.size() + 1) + ")",
-                            }));
+  const std::wstring longPath = L"C:\\" + std::wstring(1500, L'x') + L"\\demo.bas";
+  platform.fullPaths[L"demo.bas"] = longPath;
+  EXPECT_EQ(FullPathOf(platform, "demo.bas"), Utf8(longPath));
+  EXPECT_EQ(platform.CallsTo({"GetFullPathNameW"}),
+            (std::vector<std::string>{
+                R"(GetFullPathNameW("demo.bas", 1024))",
+                "GetFullPathNameW(\"demo.bas\", " + std::to_string(longPath.size() + 1) + ")",
+            }));
 }
 
 TEST(FullPathOfTest, APathLongerThanWindowsAllowsIsAFailure) {
   FakePlatform platform;
-  platform.fullPaths["demo.bas"] = "C:\\" + std::string(40000, 'x');
+  platform.fullPaths[L"demo.bas"] = L"C:\\" + std::wstring(40000, L'x');
   EXPECT_EQ(FullPathOf(platform, "demo.bas"), "");
-  EXPECT_EQ(platform.calls.size(), 1u);
+  EXPECT_EQ(platform.CallsTo({"GetFullPathNameW"}).size(), 1u);
 }
 
 TEST(WorkingFolderTest, IsWhatThePlatformReportsAtAnyLength) {
   FakePlatform platform;
   EXPECT_EQ(WorkingFolder(platform), R"(C:\start)");
-  platform.workingFolder = "C:\\" + std::string(2000, 'w');
-  EXPECT_EQ(WorkingFolder(platform), platform.workingFolder);
+  platform.workingFolder = L"C:\\" + std::wstring(2000, L'w');
+  EXPECT_EQ(WorkingFolder(platform), Utf8(platform.workingFolder));
+}
+
+TEST(WorkingFolderTest, IsNeverShownByItsLookAlike) {
+  FakePlatform platform;
+  platform.workingFolder = L"C:\\\u0141ukasz";
+  platform.shortPaths = {{platform.workingFolder, LR"(C:\_UKA~INY)"}};
+  EXPECT_EQ(WorkingFolder(platform), R"(C:\_UKA~INY)");
+  // With no short form, what the code page lacks shows as such.
+  platform.shortPaths.clear();
+  EXPECT_EQ(WorkingFolder(platform), R"(C:\?ukasz)");
 }
 
 TEST(ChangeWorkingFolderTest, ReportsWhetherThePlatformAcceptedTheFolder) {
@@ -102,45 +198,56 @@ TEST(ChangeWorkingFolderTest, ReportsWhetherThePlatformAcceptedTheFolder) {
   platform.folders = {R"(C:\work\)"};
   EXPECT_FALSE(ChangeWorkingFolder(platform, ""));
   EXPECT_FALSE(ChangeWorkingFolder(platform, R"(C:\nowhere\)"));
-  EXPECT_EQ(platform.workingFolder, R"(C:\start)");
+  EXPECT_EQ(platform.workingFolder, LR"(C:\start)");
   EXPECT_TRUE(ChangeWorkingFolder(platform, R"(C:\work\)"));
-  EXPECT_EQ(platform.workingFolder, R"(C:\work)");
+  EXPECT_EQ(platform.workingFolder, LR"(C:\work)");
 }
 
-struct SearchFoldersCase {
-  const char* what;
-  std::string launcherFolder;
-  std::string pathVariable;
-  std::vector<std::string> expected;
-};
-
-const SearchFoldersCase SearchFoldersCases[] = {
-    {"launcher folder first", R"(C:\bin\)", R"(C:\Windows;D:\tools\)",
-     {R"(C:\bin\)", R"(C:\Windows)", R"(D:\tools\)"}},
-    {"no PATH", R"(C:\bin\)", "", {R"(C:\bin\)"}},
-    {"relative entries are never searched", R"(C:\bin\)",
-     R"(.;..\x;bin;;D:relative;\rooted;C:\ok;\\server\share)",
-     {R"(C:\bin\)", R"(C:\ok)", R"(\\server\share)"}},
-    {"quoted entry", "", R"("C:\Program Files\Tolvane";C:/unix/style)",
-     {R"(C:\Program Files\Tolvane)", "C:/unix/style"}},
-};
-
-class ProgramFoldersTest : public testing::TestWithParam<SearchFoldersCase> {};
-
-TEST_P(ProgramFoldersTest, AreTheLaunchersFolderAndAbsolutePathFolders) {
-  const SearchFoldersCase& c = GetParam();
-  EXPECT_EQ(ProgramFolders(c.launcherFolder, c.pathVariable), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramFoldersTest, testing::ValuesIn(SearchFoldersCases),
-                         CaseName<SearchFoldersCase>);
-
-TEST(ProgramFileOfTest, PrefersTheFileBesideTheLauncher) {
+TEST(ChangeWorkingFolderTest, EntersAFolderTheAnsiCallRefusesByItsShortForm) {
+  // Too long for the ANSI call, which refuses it; its short form fits.
+  const std::string deep = "C:\\" + std::string(300, 'd') + "\\";
   FakePlatform platform;
-  platform.environment["PATH"] = R"(C:\tools)";
+  platform.folders = {R"(C:\DDDDDD~1\)"};
+  platform.shortPaths[std::wstring(deep.begin(), deep.end())] = LR"(C:\DDDDDD~1\)";
+  EXPECT_TRUE(ChangeWorkingFolder(platform, deep));
+  EXPECT_EQ(platform.workingFolder, LR"(C:\DDDDDD~1)");
+  // A folder whose short form is the folder itself is not tried twice.
+  platform.shortPaths = {{LR"(C:\nowhere\)", LR"(C:\nowhere\)"}};
+  EXPECT_FALSE(ChangeWorkingFolder(platform, R"(C:\nowhere\)"));
+  EXPECT_EQ(platform.CallsTo({"SetCurrentDirectoryA"}).size(), 3u);
+}
+
+struct PathFoldersCase {
+  const char* what;
+  std::wstring pathVariable;
+  std::vector<std::wstring> expected;
+};
+
+const PathFoldersCase PathFoldersCases[] = {
+    {"absolute folders in order", LR"(C:\Windows;D:\tools\)", {LR"(C:\Windows)", LR"(D:\tools\)"}},
+    {"no PATH", L"", {}},
+    {"relative entries are never searched", LR"(.;..\x;bin;;D:relative;\rooted;C:\ok;\\server\share)",
+     {LR"(C:\ok)", LR"(\\server\share)"}},
+    {"quoted entry", LR"("C:\Program Files\Tolvane";C:/unix/style)",
+     {LR"(C:\Program Files\Tolvane)", L"C:/unix/style"}},
+    {"outside the code page", L"C:\\\u0141bin", {L"C:\\\u0141bin"}},
+};
+
+class PathFoldersTest : public testing::TestWithParam<PathFoldersCase> {};
+
+TEST_P(PathFoldersTest, AreTheAbsoluteFoldersOfPath) {
+  EXPECT_EQ(PathFolders(GetParam().pathVariable), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathFoldersTest, testing::ValuesIn(PathFoldersCases),
+                         CaseName<PathFoldersCase>);
+
+TEST(ProgramFileOfTest, PrefersTheFileBesideTheLauncherAndThenReadsNoPath) {
+  FakePlatform platform;
+  platform.environment[L"PATH"] = LR"(C:\tools)";
   platform.files.insert(R"(C:\tools\Tolvane.exe)");
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), R"(C:\bin\Tolvane.exe)");
-  EXPECT_EQ(platform.CallsTo({"GetFileAttributesA"}),
+  EXPECT_EQ(platform.CallsTo({"GetFileAttributesA", "GetEnvironmentVariableW"}),
             (std::vector<std::string>{R"(GetFileAttributesA("C:\bin\Tolvane.exe"))"}));
 }
 
@@ -148,7 +255,7 @@ TEST(ProgramFileOfTest, LooksInThePathsAbsoluteFoldersOnly) {
   FakePlatform platform;
   platform.files = {R"(C:\tools\Tolvane.exe)", R"(C:\start\Tolvane.exe)"};
   platform.folders = {R"(C:\games\Tolvane.exe)"};
-  platform.environment["PATH"] = R"(.;C:\games;C:\tools)";
+  platform.environment[L"PATH"] = LR"(.;C:\games;C:\tools)";
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), R"(C:\tools\Tolvane.exe)");
   EXPECT_EQ(platform.CallsTo({"GetFileAttributesA"}),
             (std::vector<std::string>{
@@ -164,23 +271,51 @@ TEST(ProgramFileOfTest, NothingWhenNoFolderHasIt) {
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), "");
 }
 
+// The launcher kept in C:\Łtools, whose look-alike C:\Ltools holds a planted Tolvane.exe; the same for
+// a folder of PATH.
+TEST(ProgramFileOfTest, AFolderOutsideTheCodePageIsTakenByItsShortFormNeverByItsLookAlike) {
+  for (const bool fromPath : {false, true}) {
+    SCOPED_TRACE(fromPath ? "a folder of PATH" : "the launcher's folder");
+    FakePlatform platform;
+    const std::wstring folder = L"C:\\\u0141tools";
+    if (fromPath) {
+      platform.environment[L"PATH"] = folder;
+      platform.shortPaths[folder] = LR"(C:\_TOO~ABC)";
+    } else {
+      platform.moduleFileName = folder + L"\\TolvaneLauncher.exe";
+      platform.shortPaths[platform.moduleFileName] = LR"(C:\_TOO~ABC\TOLVAN~1.EXE)";
+    }
+    platform.files = {R"(C:\Ltools\Tolvane.exe)", R"(C:\_TOO~ABC\Tolvane.exe)"};
+    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), R"(C:\_TOO~ABC\Tolvane.exe)");
+    // Without a short form the folder is not searched at all.
+    platform.shortPaths.clear();
+    platform.calls.clear();
+    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), "");
+    for (const std::string& call : platform.CallsTo({"GetFileAttributesA"})) {
+      EXPECT_EQ(call.find("Ltools"), std::string::npos) << call;
+    }
+  }
+}
+
 TEST(ProgramFileOfTest, JoinsAFolderEndingInADoubleByteCharacterWithABackslash) {
   FakePlatform platform;
+  platform.codePage = 932;
   platform.leadByteRanges = ShiftJisRanges;
+  platform.characters = {{L'\u8868', HYO}};
   platform.files = {"C:\\" HYO "\\Tolvane.exe"};
-  platform.environment["PATH"] = "C:\\" HYO;
+  platform.environment[L"PATH"] = L"C:\\\u8868";
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), "C:\\" HYO "\\Tolvane.exe");
 }
 
 TEST(ProgramFileOfTest, FindsTheLaunchersFolderFromALongModuleName) {
   FakePlatform platform;
-  const std::string folder = "C:\\" + std::string(1500, 'b') + "\\";
-  platform.moduleFileName = folder + "TolvaneLauncher.exe";
-  platform.files = {folder + "Tolvane.exe"};
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), folder + "Tolvane.exe");
-  EXPECT_EQ(platform.CallsTo({"GetModuleFileNameA"}),
-            (std::vector<std::string>{"GetModuleFileNameA(NULL, 1024)",
-                                      "GetModuleFileNameA(NULL, 2048)"}));
+  const std::wstring folder = L"C:\\" + std::wstring(1500, L'b') + L"\\";
+  platform.moduleFileName = folder + L"TolvaneLauncher.exe";
+  platform.files = {Utf8(folder) + "Tolvane.exe"};
+  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), Utf8(folder) + "Tolvane.exe");
+  EXPECT_EQ(platform.CallsTo({"GetModuleFileNameW"}),
+            (std::vector<std::string>{"GetModuleFileNameW(NULL, 1024)",
+                                      "GetModuleFileNameW(NULL, 2048)"}));
 }
 
 }  // namespace

@@ -9,15 +9,18 @@
 
 namespace {
 
+const char* const ProgramFile = R"(C:\bin\Tolvane.exe)";
+
 const char* const Create =
     R"(CreateProcessA("C:\bin\Tolvane.exe", "Tolvane.exe "C:\work\demo.bas"", inheritable, )"
     R"(inheritable, TRUE, 0x20, NULL, NULL, default startup))";
 
-TEST(RunProgramAndWaitTest, StartsTheProgramFoundByNameWaitsAndReportsItsExitStatus) {
+TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
   FakePlatform platform;
   platform.childExitCode = 3;
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", R"("C:\work\demo.bas")", exitStatus),
+  EXPECT_EQ(RunProgramAndWait(platform, R"(C:\bin\Tolvane.exe)", R"(Tolvane.exe "C:\work\demo.bas")",
+                              exitStatus),
             ERROR_SUCCESS);
   EXPECT_EQ(exitStatus, 3u);
   EXPECT_EQ(platform.CallsTo({"SetConsoleCtrlHandler", "CreateProcessA", "WaitForSingleObject",
@@ -37,7 +40,7 @@ TEST(RunProgramAndWaitTest, WaitsInSlicesForAsLongAsTheProgramRuns) {
   FakePlatform platform;
   platform.waitResults = {WAIT_TIMEOUT, WAIT_TIMEOUT, WAIT_TIMEOUT};
   DWORD exitStatus = 0;
-  RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus);
+  RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus);
   EXPECT_EQ(platform.CallsTo({"WaitForSingleObject"}),
             std::vector<std::string>(4, "WaitForSingleObject(process, 100)"));
 }
@@ -47,7 +50,7 @@ TEST(RunProgramAndWaitTest, AFailedWaitEndsTheWaitAndTheHandlesAreStillClosed) {
   platform.waitResults = {WAIT_TIMEOUT, WAIT_FAILED, WAIT_TIMEOUT};
   platform.childExitCode = 259;  // STILL_ACTIVE
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus), ERROR_SUCCESS);
+  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
   EXPECT_EQ(exitStatus, 259u);
   EXPECT_EQ(platform.CallsTo({"WaitForSingleObject"}).size(), 2u);
   EXPECT_EQ(platform.CallsTo({"CloseHandle"}),
@@ -58,37 +61,20 @@ TEST(RunProgramAndWaitTest, AFailingCloseDoesNotKeepTheOtherHandleOpen) {
   FakePlatform platform;
   platform.failingCloses = {"process"};
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus), ERROR_SUCCESS);
+  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
   EXPECT_EQ(platform.CallsTo({"CloseHandle"}),
             (std::vector<std::string>{"CloseHandle(process)", "CloseHandle(thread)"}));
 }
 
-TEST(RunProgramAndWaitTest, AProgramNotFoundIsNotStartedFromTheWorkingFolder) {
-  FakePlatform platform;
-  platform.files.clear();
-  DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(exitStatus, ExitStatusNotStarted);
-  EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
-  EXPECT_TRUE(platform.CallsTo({"CreateProcessA", "SetConsoleCtrlHandler"}).empty());
-}
-
 TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
   FakePlatform platform;
-  platform.createProcessError = 193;  // ERROR_BAD_EXE_FORMAT
+  platform.createProcessError = ERROR_BAD_EXE_FORMAT;
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, "Tolvane.exe", "x", exitStatus), 193u);
+  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus),
+            ERROR_BAD_EXE_FORMAT);
   EXPECT_EQ(exitStatus, ExitStatusNotStarted);
+  EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
   EXPECT_TRUE(platform.CallsTo({"WaitForSingleObject", "CloseHandle"}).empty());
-}
-
-TEST(RunProgramAndWaitTest, EmptyArgumentsLeaveTheSpace) {
-  FakePlatform platform;
-  DWORD exitStatus = 0;
-  RunProgramAndWait(platform, "Tolvane.exe", "", exitStatus);
-  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
-  ASSERT_EQ(create.size(), 1u);
-  EXPECT_NE(create[0].find(R"(, "Tolvane.exe ", )"), std::string::npos) << create[0];
 }
 
 TEST(IgnoreInterruptTest, TakesCtrlCAndCtrlBreakAndLeavesTheRest) {

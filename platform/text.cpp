@@ -1,0 +1,52 @@
+#include "platform/text.h"
+
+namespace {
+
+// The most bytes one UTF-16 unit takes in any code page Windows runs in (3 in UTF-8, 2 in a
+// double-byte one), so that one call always has room.
+constexpr std::size_t LongestImage = 4;
+
+// text in the code page, or none when the call fails.
+std::optional<std::string> AnsiOf(Platform& platform, std::wstring_view text, DWORD flags,
+                                  BOOL* usedDefaultChar) {
+  // Windows refuses to convert nothing.
+  if (text.empty()) return std::string();
+  std::string bytes(LongestImage * text.size(), '\0');
+  const int length = platform.WideCharToMultiByte(
+      CP_ACP, flags, text.data(), static_cast<int>(text.size()), bytes.data(),
+      static_cast<int>(bytes.size()), nullptr, usedDefaultChar);
+  if (length <= 0) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(length));
+  return bytes;
+}
+
+}  // namespace
+
+ExactConversion ExactConversionFor(UINT codePage) {
+  if (codePage == CP_UTF8) return {WC_ERR_INVALID_CHARS, false};
+  return {WC_NO_BEST_FIT_CHARS, true};
+}
+
+std::wstring WideOf(Platform& platform, std::string_view text) {
+  if (text.empty()) return {};
+  // No byte gives more than one UTF-16 unit.
+  std::wstring wide(text.size(), L'\0');
+  const int length = platform.MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                  wide.data(), static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return wide;
+}
+
+std::optional<std::string> ExactAnsiOf(Platform& platform, std::wstring_view text) {
+  const ExactConversion conversion = ExactConversionFor(platform.GetACP());
+  BOOL usedDefaultChar = FALSE;
+  std::optional<std::string> bytes =
+      AnsiOf(platform, text, conversion.flags, conversion.asksUsedDefault ? &usedDefaultChar : nullptr);
+  if (usedDefaultChar) return std::nullopt;
+  return bytes;
+}
+
+std::string ReadableAnsiOf(Platform& platform, std::wstring_view text) {
+  const DWORD flags = platform.GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  return AnsiOf(platform, text, flags, nullptr).value_or(std::string());
+}
