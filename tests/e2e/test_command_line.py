@@ -50,10 +50,10 @@ class CommandLineTest(unittest.TestCase):
         layout = Layout(self)
         parameter = (windows_path(layout.work) + "\\").ljust(PARAMETER_LIMIT, "x")
         result = layout.run(raw=f"TolvaneLauncher.exe {parameter}".encode())
-        # Wine's path functions stop at 260 characters, so the launcher stays in the start folder.
-        start = windows_path(layout.start)
+        # The folder is entered, and the file, which does not exist, has no short form to be given.
+        work = windows_path(layout.work)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout, layout.header(parameter, start) + layout.report(parameter, start))
+        self.assertEqual(result.stdout, layout.header(parameter, work) + layout.report(parameter, work))
 
     def test_bytes_from_128_up_are_echoed_and_passed_on_as_the_launcher_reads_them(self):
         layout = Layout(self)

@@ -1,31 +1,44 @@
 """On a real console (a terminal, here tmux): the launcher's title reaches the interpreter, which
-shares the console, and Ctrl+C on it is the interpreter's alone to act on."""
+shares the console, Ctrl+C on it is the interpreter's alone to act on, and the lines show the
+characters of their names."""
 
 import os
 import subprocess
 import time
 import unittest
 
-from wine_session import Layout, environment, windows_path
+from wine_session import CODE_PAGE, Layout, environment, windows_path
+
+# A folder name with a character beyond ASCII in each code page.
+FOLDER = {1252: "J\u00fcrgen", 932: "\u8868"}
 
 
 class ConsoleTest(unittest.TestCase):
-    def start_on_terminal(self, layout, **variables):
-        """Starts the launcher on demo.bas in a tmux pane. Standard input and error stay on the
-        terminal, so Wine gives the launcher a console; standard output goes to output.txt, to be
-        compared byte for byte. Returns a function that sends keys to the pane."""
+    def start_on_terminal(self, layout, program=None, on_screen=False, **variables):
+        """Starts the launcher on program (demo.bas unless given) in a tmux pane. Standard input and
+        error stay on the terminal, so Wine gives the launcher a console; standard output goes to
+        output.txt, to be compared byte for byte, or stays on the screen too. Returns a function that
+        sends keys to the pane."""
         self.output, self.status = layout.root / "output.txt", layout.root / "status.txt"
-        socket = f"launcher-e2e-{os.getpid()}-{id(self)}"
-        # The shell outlives Ctrl+C to record the status; Wine's console reads the key itself.
-        script = 'trap "" INT; wine "$0" "$1" >"$2"; echo $? >"$3"'
+        self.socket = f"launcher-e2e-{os.getpid()}-{id(self)}"
+        # The shell outlives Ctrl+C to record the status, and then keeps the screen for reading;
+        # Wine's console reads the key itself.
+        output = "" if on_screen else '>"$2"'
+        script = f'trap "" INT; wine "$0" "$1" {output}; echo $? >"$3"; sleep 60'
         variables.setdefault("STANDIN_TRACE", windows_path(layout.trace))
-        subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "sh", "-c",
-                        script, str(layout.launcher), windows_path(layout.demo), str(self.output),
-                        str(self.status)],
+        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-x",
+                        "200", "sh", "-c", script, str(layout.launcher),
+                        windows_path(program or layout.demo), str(self.output), str(self.status)],
                        cwd=layout.start, env=environment(**variables), check=True)
-        self.addCleanup(subprocess.run, ["tmux", "-L", socket, "kill-server"],
+        self.addCleanup(subprocess.run, ["tmux", "-L", self.socket, "kill-server"],
                         stderr=subprocess.DEVNULL, check=False)
-        return lambda keys: subprocess.run(["tmux", "-L", socket, "send-keys", keys], check=True)
+        return lambda keys: subprocess.run(["tmux", "-L", self.socket, "send-keys", keys],
+                                           check=True)
+
+    def screen(self):
+        """The lines the pane shows, as text."""
+        return subprocess.run(["tmux", "-L", self.socket, "capture-pane", "-p", "-J"],
+                              capture_output=True, check=True).stdout.decode().splitlines()
 
     def wait_for_the_end(self):
         """The launcher's exit status once it has ended."""
@@ -42,6 +55,17 @@ class ConsoleTest(unittest.TestCase):
         demo, work = windows_path(layout.demo), windows_path(layout.work)
         self.assertEqual(self.output.read_bytes(), layout.header(demo, work) +
                          layout.report(demo, work, Layout.PROGRAM, title="Win32 Tolvane"))
+
+    def test_the_lines_show_the_characters_of_the_names(self):
+        # Written as bytes, the console would read them in its own code page, 437 for English.
+        layout = Layout(self)
+        folder = layout.folder(f"work/{FOLDER[CODE_PAGE]}")
+        (folder / "demo.bas").write_bytes(Layout.PROGRAM.encode())
+        self.start_on_terminal(layout, folder / "demo.bas", on_screen=True)
+        self.assertEqual(self.wait_for_the_end(), 0)
+        lines = self.screen()
+        self.assertEqual(lines[:6], [windows_path(layout.start), "", windows_path(folder), "",
+                                     windows_path(folder / "demo.bas"), ""])
 
     def test_ctrl_c_leaves_the_launcher_waiting_for_the_interpreter(self):
         layout = Layout(self)

@@ -48,6 +48,18 @@ class InterpreterSearchTest(unittest.TestCase):
         expected = f"stand-in file: {windows_path(tools / 'Tolvane.exe')}\r\n".encode()
         self.assertIn(expected, result.stdout)
 
+    def test_a_file_that_is_no_program_is_named_in_full_in_the_reason(self):
+        layout = Layout(self, interpreter=False)
+        (layout.bin / "Tolvane.exe").write_bytes(b"MZ, and nothing that runs")
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        result = layout.run(demo)
+        interpreter = windows_path(layout.bin / "Tolvane.exe")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, layout.header(demo, work))
+        # Wine's message has a place for the file, which is filled in.
+        self.assertEqual(result.stderr, f"Cannot start {interpreter}: Bad EXE format for "
+                                        f"{interpreter}. (error 193)\r\n".encode())
+
     def test_the_interpreter_beside_the_launcher_comes_before_path(self):
         layout = Layout(self)
         tools = layout.folder("tools")

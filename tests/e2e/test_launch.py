@@ -33,14 +33,26 @@ class DropTest(unittest.TestCase):
         self.assertEqual(result.stdout, layout.header(demo, windows_path(folder)) +
                          layout.report(demo, windows_path(folder), Layout.PROGRAM))
 
-    def test_a_relative_path_moves_below_the_start_folder_and_is_passed_unchanged(self):
+    def test_a_relative_path_moves_below_the_start_folder_and_reaches_the_interpreter_whole(self):
         layout = Layout(self)
         sub = layout.folder("start/sub")
         (sub / "demo.bas").write_bytes(Layout.PROGRAM.encode())
-        result = layout.run("sub\\demo.bas")
-        # The interpreter now runs in sub\ and gets sub\demo.bas, which is relative to the new folder.
-        self.assertEqual(result.stdout, layout.header("sub\\demo.bas", windows_path(sub)) +
-                         layout.report("sub\\demo.bas", windows_path(sub)))
+        for relative in ("sub\\demo.bas", "..\\start\\sub\\demo.bas"):
+            with self.subTest(relative):
+                result = layout.run(relative)
+                # The echo shows the path as given. The interpreter runs in sub\, where the relative
+                # path would name sub\sub\demo.bas, so it gets the absolute one.
+                demo = windows_path(sub / "demo.bas")
+                self.assertEqual(result.stdout, layout.header(relative, windows_path(sub)) +
+                                 layout.report(demo, windows_path(sub), Layout.PROGRAM))
+
+    def test_a_bare_name_is_passed_unchanged(self):
+        layout = Layout(self)
+        (layout.start / "demo.bas").write_bytes(Layout.PROGRAM.encode())
+        start = windows_path(layout.start)
+        result = layout.run("demo.bas")
+        self.assertEqual(result.stdout, layout.header("demo.bas", start) +
+                         layout.report("demo.bas", start, Layout.PROGRAM))
 
     def test_a_folder_that_does_not_exist_leaves_the_start_folder(self):
         layout = Layout(self)

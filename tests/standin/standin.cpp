@@ -68,8 +68,12 @@ int main() {
                        : CreateFileA(endStamp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
   const char* commandLine = GetCommandLineA();
-  char self[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, self, sizeof self);
+  // Its own file in the code page with a question mark for what it lacks, never a look-alike, which
+  // would name another file.
+  WCHAR wideSelf[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, wideSelf, MAX_PATH);
+  char self[4 * MAX_PATH] = "";
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wideSelf, -1, self, sizeof self, nullptr, nullptr);
   char folder[MAX_PATH] = "";
   GetCurrentDirectoryA(sizeof folder, folder);
   char title[1024] = "";
