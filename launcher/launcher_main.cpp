@@ -42,7 +42,7 @@ std::string ProgramFileName(Platform& platform, std::string_view commandLine,
   const std::vector<std::wstring> parameters = CommandParameters(callersLine);
   if (parameters.size() != 1) {
     ReportFailure(platform, L"Cannot tell which file to run: the command line holds characters that "
-                            L"code page " + std::to_wstring(platform.GetACP()) +
+                            L"code page " + DecimalText(platform.GetACP()) +
                                 L" lacks, and with them it does not name one file");
     return {};
   }

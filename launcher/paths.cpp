@@ -85,7 +85,7 @@ LeadBytes SystemLeadBytes(Platform& platform) {
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path) {
   if (std::optional<std::string> exact = ExactAnsiOf(platform, path)) return {std::move(*exact), {}};
   const std::wstring codePage =
-      L"its name cannot be written in code page " + std::to_wstring(platform.GetACP());
+      L"its name cannot be written in code page " + DecimalText(platform.GetACP());
   DWORD error;
   const std::wstring shortForm = WideShortFormOf(platform, path, error);
   if (shortForm.empty()) {

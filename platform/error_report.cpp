@@ -20,7 +20,7 @@ std::wstring ErrorText(Platform& platform, DWORD error, const std::wstring& subj
                                          reinterpret_cast<va_list*>(inserts));
   // System messages end in a line break, which the report puts in a place of its own.
   while (length > 0 && buffer[length - 1] <= L' ') --length;
-  const std::wstring code = L"(error " + std::to_wstring(error) + L")";
+  const std::wstring code = L"(error " + DecimalText(error) + L")";
   return length == 0 ? code : std::wstring(buffer, length) + L" " + code;
 }
 

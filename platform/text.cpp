@@ -46,6 +46,13 @@ std::optional<std::string> ExactAnsiOf(Platform& platform, std::wstring_view tex
   return bytes;
 }
 
+// Widened from std::to_string: std::to_wstring would bring the C runtime's wide formatting into the
+// file, a sixth of its size, for a few digits.
+std::wstring DecimalText(unsigned long number) {
+  const std::string digits = std::to_string(number);
+  return std::wstring(digits.begin(), digits.end());
+}
+
 std::string ReadableAnsiOf(Platform& platform, std::wstring_view text) {
   const DWORD flags = platform.GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   return AnsiOf(platform, text, flags, nullptr).value_or(std::string());

@@ -24,6 +24,9 @@ std::wstring WideOf(Platform& platform, std::string_view text);
 // character among them; none when the code page cannot hold the text.
 std::optional<std::string> ExactAnsiOf(Platform& platform, std::wstring_view text);
 
+// A number in decimal digits, for reports.
+std::wstring DecimalText(unsigned long number);
+
 // The text for reading in the code page: a question mark for each character it lacks, never a
 // look-alike. For reports to a file or pipe.
 std::string ReadableAnsiOf(Platform& platform, std::wstring_view text);
