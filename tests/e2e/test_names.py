@@ -25,6 +25,7 @@ NAMES = {
         ("an emoji, a surrogate pair", "\U0001f600/b.bas", None),
     ],
     932: [
+        ("a letter outside the code page", "\u0141ukasz/b.bas", "Lukasz/b.bas"),
         ("a yen sign, whose look-alike is a backslash", "r\u00a5..\u00a5s.bas", "s.bas"),
         ("a soft hyphen", "a\u00adb.bas", "a-b.bas"),
         ("Hangul", "\ud55c\uae00/b.bas", None),
