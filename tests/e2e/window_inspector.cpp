@@ -1,6 +1,6 @@
 // Finds a message box by its caption, reports what it shows, saves a picture of it, and dismisses it,
 // as a user pressing OK would. For the end-to-end tests, in the same Wine prefix as the launcher:
-//   window_inspector.exe CAPTION [PICTURE.bmp]
+//   window_inspector.exe CAPTION [PICTURE.bmp [keep]]
 // It waits up to 20 s for a visible window with that caption, then writes one "key: value" line each:
 //   class    the window class
 //   caption  the window's caption, as it reads it back
@@ -9,7 +9,7 @@
 //            pixels differ from that icon drawn on the dialog's background (0 for a match)
 //   button   the text and ID of each button, one line each
 //   comctl32 the full path of the common controls DLL loaded in the box's process, or "none"
-// and exits with 0; with 1 when no such window appears.
+// and exits with 0; with 1 when no such window appears. With "keep" the window is left as it is.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -199,6 +199,6 @@ int main(int argc, char** argv) {
   ReportCommonControls(dialog);
   if (argc > 2) SavePicture(dialog, argv[2]);
   std::fflush(stdout);
-  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (argc < 4 || std::string(argv[3]) != "keep") PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   return 0;
 }

@@ -6,7 +6,10 @@ Windows build folder, which holds TolvaneLauncher.exe, the stand-in Tolvane.exe 
 The sessions:
   1252     no display; programs run in Wine's default ANSI code page, 1252
   932      no display, in the double-byte code page 932
-  desktop  code page 1252, with a virtual X display of its own, so that windows really appear
+  desktop    code page 1252, with a virtual X display of its own, so that windows really appear
+  installer  the same, for the installer's tests, which compare the registry and the files before
+             and after, and so need a prefix to themselves
+Each has a throwaway home folder too, since Wine links the user's Desktop and Documents there.
 The tests run in the session that LAUNCHER_SESSION names.
 """
 
@@ -26,6 +29,7 @@ SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
 CODE_PAGE = 932 if SESSION == "932" else 1252
 CODEC = f"cp{CODE_PAGE}"  # how the programs' ANSI texts are encoded
 CLOSED = "closed"  # as Layout.run's stdout: the launcher starts with standard output closed
+WINDOWED = ("desktop", "installer")  # the sessions with a display
 
 # Wine takes the ANSI code page from LC_CTYPE and the language of system messages from LC_MESSAGES, so
 # the messages stay English in all sessions.
@@ -45,14 +49,15 @@ def state_file(build, session):
 
 
 def wine_environment(state, session):
-    """The environment for Wine: quiet, no Mono or Gecko installers, nothing inherited."""
+    """The environment for Wine: quiet, no Mono or Gecko installers, no menu entries or desktop
+    files written for shortcuts, nothing inherited."""
     result = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "HOME": os.environ.get("HOME", "/root"),
+        "HOME": state["home"],
         **LOCALES[932 if session == "932" else 1252],
         "WINEPREFIX": state["prefix"],
         "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
     }
     if "display" in state:
         result["DISPLAY"] = state["display"]
@@ -76,14 +81,15 @@ def start_display():
 
 def create(session, warm_up):
     """Makes a prefix for the session and starts its server; returns the session's state."""
-    state = {"prefix": tempfile.mkdtemp(prefix="launcher-wine-")}
-    if session == "desktop":
+    state = {"prefix": tempfile.mkdtemp(prefix="launcher-wine-"),
+             "home": tempfile.mkdtemp(prefix="launcher-home-")}
+    if session in WINDOWED:
         # A server must have its display from its first program on: a window shown without one
         # leaves a desktop that never gets one.
         state["display"], state["xvfb"] = start_display()
     environment = wine_environment(state, session)
     subprocess.run(["wineboot", "-i"], env=environment, check=True, **QUIET)
-    if session == "desktop":
+    if session in WINDOWED:
         # With no window manager, Wine draws the windows' captions itself, with the symbols of its
         # Marlett font, which this Wine finds only among the prefix's fonts.
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated",
@@ -107,6 +113,7 @@ def destroy(state, session):
         except ProcessLookupError:
             pass
     shutil.rmtree(state["prefix"], ignore_errors=True)
+    shutil.rmtree(state["home"], ignore_errors=True)
 
 
 def start(build, session):
@@ -121,12 +128,17 @@ def stop(build, session):
         path.unlink()
 
 
-def environment(**extra):
-    """The running session's Wine environment, with extra variables for the programs."""
+def session_state():
+    """The running session's prefix and home folder, and its display if any."""
     path = state_file(BUILD, SESSION)
     if not path.exists():
         raise RuntimeError("no Wine session: run the end-to-end tests through ctest")
-    result = wine_environment(json.loads(path.read_text()), SESSION)
+    return json.loads(path.read_text())
+
+
+def environment(**extra):
+    """The running session's Wine environment, with extra variables for the programs."""
+    result = wine_environment(session_state(), SESSION)
     result.update(extra)
     return result
 

@@ -1,0 +1,246 @@
+"""The installer, TolvaneLauncher-VERSION-setup.exe, in a prefix and home folder of its own: silent
+installs per user and for all users, what they set up in the registry, on the desktop and in the
+Start menu, a .bas file opened through the shell, an upgrade over an older version, uninstalls that
+leave the registry and the files as they were, and a picture of the folder page."""
+
+import pathlib
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+from test_windows import png_from_bmp
+from wine_session import BUILD, SOURCE, VERSION, Layout, environment, session_state, windows_path
+
+SETUP = BUILD / f"TolvaneLauncher-{VERSION}-setup.exe"
+PRODUCT = "Tolvane Launcher"
+PROGRAM = "TolvaneLauncher.exe"
+PROGID = "TolvaneLauncher.bas"
+UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
+CLASSES = r"Software\Classes"
+PUBLISHER = "the Win32 Tolvane developers"
+INSTALLED = {"LICENSE.txt", "README.md", PROGRAM, "Uninstall.exe"}
+SCREENSHOT = BUILD / "installer-folder-page.png"
+
+
+def wine(*arguments, **variables):
+    return subprocess.run(["wine", *arguments], env=environment(**variables),
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=120, check=False)
+
+
+def registry_values(key):
+    """The values of one registry key, by name, as (type, data) texts; None when there is no key."""
+    found = wine("reg", "query", key)
+    if found.returncode != 0:
+        return None
+    values = {}
+    for line in found.stdout.decode("utf-8", "replace").splitlines():
+        if line.startswith("    "):
+            name, kind, *data = line.strip().split("    ")
+            values[name] = (kind, data[0] if data else "")
+    return values
+
+
+def shortcut(path):
+    """A shortcut file's target and icon, read from the file itself (the Shell Link format)."""
+    data = path.read_bytes()
+    flags, = struct.unpack_from("<I", data, 0x14)
+    icon_index, = struct.unpack_from("<i", data, 0x38)
+    at = 0x4C
+    if flags & 0x1:  # a target ID list
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    target = None
+    if flags & 0x2:  # link information, with the target's local path
+        size, _, _, _, base = struct.unpack_from("<IIIII", data, at)
+        target = data[at + base:data.index(b"\0", at + base)].decode("cp1252")
+        at += size
+    strings = {}
+    for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "folder"), (0x20, "arguments"),
+                      (0x40, "icon")):
+        if flags & bit:
+            count, = struct.unpack_from("<H", data, at)
+            width = 2 if flags & 0x80 else 1
+            # Wine counts the string's terminating NUL too.
+            strings[name] = data[at + 2:at + 2 + count * width].decode(
+                "utf-16-le" if width == 2 else "cp1252").rstrip("\0")
+            at += 2 + count * width
+    return target, strings.get("icon"), icon_index
+
+
+def unix_path(windows):
+    """Where a path of drive C: is in the prefix."""
+    drive, rest = windows.split(":", 1)
+    assert drive.upper() == "C", windows
+    return pathlib.Path(session_state()["prefix"], "drive_c", *rest.strip("\\").split("\\"))
+
+
+def files():
+    """Every file and folder of drive C: and the home folder, but the temporary ones."""
+    state = session_state()
+    found = set()
+    for root in (pathlib.Path(state["prefix"], "drive_c"), pathlib.Path(state["home"])):
+        for path in root.rglob("*"):
+            relative = path.relative_to(root.parent).as_posix()
+            if "/Temp/" not in relative + "/" and "/windows/temp/" not in relative.lower() + "/":
+                found.add(relative)
+    return found
+
+
+def registry():
+    """The exported registry trees an install writes to, as lines. Wine's own keys are left out: Wine
+    keeps there what its windows did, which changes when any program shows one."""
+    exported = {}
+    for tree in (r"HKCU\Software", r"HKLM\Software"):
+        with tempfile.TemporaryDirectory() as folder:
+            target = pathlib.Path(folder, "tree.reg")
+            wine("reg", "export", tree, windows_path(target), "/y")
+            keys = target.read_bytes().decode("utf-16").split("\r\n\r\n")
+        exported[tree] = [key for key in keys if not key.startswith(f"[{tree_name(tree)}\\Wine")]
+    return exported
+
+
+def tree_name(tree):
+    """The full name that an export gives a tree, such as HKEY_CURRENT_USER\\Software."""
+    hive, rest = tree.split("\\", 1)
+    return {"HKCU": "HKEY_CURRENT_USER", "HKLM": "HKEY_LOCAL_MACHINE"}[hive] + "\\" + rest
+
+
+class InstallerTest(unittest.TestCase):
+    def install(self, setup=SETUP, *switches):
+        done = wine(str(setup), "/S", *switches)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def uninstall(self, hive):
+        """Runs the uninstall entry's quiet command, and waits until it has done its work: the NSIS
+        uninstaller runs a copy of itself and returns at once."""
+        command = registry_values(rf"{hive}\{UNINSTALL}")["QuietUninstallString"][1]
+        program, switches = command[1:].split('" ', 1)
+        self.assertEqual(wine(program, *switches.split()).returncode, 0)
+        deadline = time.monotonic() + 60
+        while registry_values(rf"{hive}\{UNINSTALL}") is not None or unix_path(program).exists():
+            self.assertLess(time.monotonic(), deadline, "the uninstaller did not finish")
+            time.sleep(0.2)
+        time.sleep(1)
+
+    def assertUnchanged(self, before, left=()):
+        """The registry and the files are as before, but for the files left."""
+        registry_before, files_before = before
+        registry_after, files_after = registry(), files()
+        for tree, keys in registry_before.items():
+            self.assertEqual(registry_after[tree], keys, tree)
+        self.assertEqual(files_after - set(left), files_before)
+
+    def assertInstalled(self, hive, folder, desktop, start_menu):
+        """What an install sets up, in the registry and as files, read back."""
+        launcher = f"{folder}\\{PROGRAM}"
+        entry = registry_values(rf"{hive}\{UNINSTALL}")
+        self.assertEqual({name: data for name, (_, data) in entry.items()}, {
+            "DisplayName": PRODUCT,
+            "DisplayVersion": VERSION,
+            "Publisher": PUBLISHER,
+            "DisplayIcon": f"{launcher},0",
+            "InstallLocation": folder,
+            "UninstallString": f'"{folder}\\Uninstall.exe" /{ "AllUsers" if hive == "HKLM" else "CurrentUser"}',
+            "QuietUninstallString":
+                f'"{folder}\\Uninstall.exe" /{ "AllUsers" if hive == "HKLM" else "CurrentUser"} /S',
+            "EstimatedSize": entry["EstimatedSize"][1],
+            "NoModify": "0x1",
+            "NoRepair": "0x1",
+            "TolvaneLauncherTookDefault": "0x1",
+            "TolvaneLauncherMade": entry["TolvaneLauncherMade"][1],
+        })
+        self.assertGreater(int(entry["EstimatedSize"][1], 16), 300)
+        classes = rf"{hive}\{CLASSES}"
+        self.assertEqual(registry_values(rf"{classes}\{PROGID}\shell\open\command"),
+                         {"(Default)": ("REG_SZ", f'"{launcher}" "%1"')})
+        self.assertEqual(registry_values(rf"{classes}\{PROGID}\DefaultIcon"),
+                         {"(Default)": ("REG_SZ", f"{launcher},0")})
+        self.assertEqual(registry_values(rf"{classes}\.bas"), {"(Default)": ("REG_SZ", PROGID)})
+        self.assertIn(PROGID, registry_values(rf"{classes}\.bas\OpenWithProgids"))
+        self.assertIn(".bas", registry_values(rf"{classes}\Applications\{PROGRAM}\SupportedTypes"))
+        self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {"Tolvane.exe"},
+                         INSTALLED)
+        self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
+        for link in (desktop, start_menu):
+            self.assertEqual(shortcut(link), (launcher, launcher, 0), link)
+
+    def test_per_user_install_needs_no_rights_and_uninstalls_without_a_trace(self):
+        before = (registry(), files())
+        self.install()
+        profile = r"C:\users\root"
+        self.assertInstalled(
+            "HKCU", rf"{profile}\AppData\Local\Programs\{PRODUCT}",
+            pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
+            unix_path(rf"{profile}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"))
+        self.uninstall("HKCU")
+        self.assertUnchanged(before)
+
+    def test_for_all_users_a_bas_file_opens_through_the_shell_and_the_interpreter_stays(self):
+        before = (registry(), files())
+        self.install(SETUP, "/AllUsers")
+        folder = rf"C:\Program Files\{PRODUCT}"
+        self.assertInstalled(
+            "HKLM", folder, unix_path(rf"C:\users\Public\Desktop\{PRODUCT}.lnk"),
+            unix_path(rf"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"))
+        # The interpreter is put beside the launcher, as its user would; opened as a double-click
+        # opens it, the file goes to it.
+        Layout.add_interpreter(unix_path(folder))
+        layout = Layout(self)
+        opened = subprocess.run(["wine", "start", "/wait", "/unix", str(layout.demo)],
+                                cwd=layout.start, env=environment(
+                                    STANDIN_TRACE=windows_path(layout.trace)),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(opened.returncode, 0, opened.stderr)
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        self.assertEqual(layout.trace.read_bytes(), layout.report(
+            demo, work, Layout.PROGRAM, title="Win32 Tolvane",
+            interpreter=f"{folder}\\Tolvane.exe"))
+        self.uninstall("HKLM")
+        # All but the interpreter, which the installer did not install, and its folder.
+        installed = f"drive_c/Program Files/{PRODUCT}"
+        self.assertUnchanged(before, left={installed, f"{installed}/Tolvane.exe"})
+
+    def test_a_newer_version_over_an_older_one_leaves_one_entry_and_one_set_of_shortcuts(self):
+        before = (registry(), files())
+        with tempfile.TemporaryDirectory() as folder:
+            older = pathlib.Path(folder, "TolvaneLauncher-0.9.0-setup.exe")
+            subprocess.run(["makensis", "-V1", "-DVERSION=0.9.0", f"-DOUTFILE={older}",
+                            f"-DSETUP={BUILD / 'setup.nsh'}",
+                            str(SOURCE / "installer" / "TolvaneLauncher.nsi")], check=True)
+            self.install(older)
+            self.assertEqual(registry_values(rf"HKCU\{UNINSTALL}")["DisplayVersion"][1], "0.9.0")
+            self.install(SETUP)
+        entries = wine("reg", "query", rf"HKCU\{UNINSTALL.rsplit(chr(92), 1)[0]}")
+        self.assertEqual(entries.stdout.decode().count("Uninstall\\"), 1, entries.stdout)
+        self.assertEqual(registry_values(rf"HKCU\{UNINSTALL}")["DisplayVersion"][1], VERSION)
+        home = pathlib.Path(session_state()["home"])
+        start_menu = unix_path(r"C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs")
+        self.assertEqual([link.name for link in home.glob("*.lnk")], [f"{PRODUCT}.lnk"])
+        self.assertEqual([link.name for link in start_menu.glob("*.lnk")], [f"{PRODUCT}.lnk"])
+        self.uninstall("HKCU")
+        self.assertUnchanged(before)
+
+    def test_the_folder_page_as_a_user_sees_it(self):
+        setup = subprocess.Popen(["wine", str(SETUP)], env=environment(), stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(setup.wait)
+        self.addCleanup(setup.kill)
+        # The Modern UI gives each page the subcaption " ", which the caption ends in.
+        inspector = ["wine", str(BUILD / "window_inspector.exe"), f"{PRODUCT} Setup "]
+        with tempfile.TemporaryDirectory() as folder:
+            picture = pathlib.Path(folder, "page.bmp")
+            # Past the licence, with its OK button, "I Agree"; then the folder page, left open.
+            for arguments in ([], [windows_path(picture), "keep"]):
+                found = subprocess.run(inspector + arguments, env=environment(),
+                                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                self.assertEqual(found.returncode, 0, "the installer's window did not appear")
+                time.sleep(1)
+            report = found.stdout.decode()
+            self.assertIn("button: &Install 1", report)
+            width, height = png_from_bmp(picture, SCREENSHOT)
+        self.assertGreater(width * height, 300 * 200, "the picture is no installer page")
+
+
+if __name__ == "__main__":
+    unittest.main()
