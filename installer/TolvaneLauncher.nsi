@@ -82,7 +82,12 @@ Var Made
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
+  ; A folder given with /D= stands, where the install mode would set its own.
+  StrCpy $1 $INSTDIR
   !insertmacro MULTIUSER_INIT
+  ${If} $1 != ""
+    StrCpy $INSTDIR $1
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit

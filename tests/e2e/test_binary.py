@@ -34,10 +34,10 @@ def dependencies(manifest):
         "dependentAssembly/{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")]
 
 
-def resource(kind, name=1):
-    """The raw bytes of one resource of the built file."""
+def resource(program, kind, name=1):
+    """The raw bytes of one resource of a built file."""
     return subprocess.run(["wrestool", "--extract", "--raw", f"--type={kind}", f"--name={name}",
-                           str(EXE)], capture_output=True, check=True).stdout
+                           str(program)], capture_output=True, check=True).stdout
 
 
 def aligned(at):
@@ -83,6 +83,17 @@ def icon_images(ico):
     return images
 
 
+def group_icon_images(program, name):
+    """The images of one of a built file's icons, by their width."""
+    group = resource(program, 14, name)
+    _, _, count = struct.unpack_from("<HHH", group, 0)
+    images = {}
+    for index in range(count):
+        width, *_, image = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * index)
+        images[width or 256] = resource(program, 3, image)
+    return images
+
+
 class BinaryTest(unittest.TestCase):
     def test_pe32_console_program_for_intel_386_without_a_time_stamp(self):
         image = EXE.read_bytes()
@@ -102,7 +113,7 @@ class BinaryTest(unittest.TestCase):
 
     def test_version_information_comes_from_the_project_version(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
-        strings, versions = version_information(resource(16))
+        strings, versions = version_information(resource(EXE, 16))
         self.assertEqual(versions, {"file": VERSION + ".0", "product": VERSION + ".0"})
         self.assertEqual(strings["FileVersion"], VERSION)
         self.assertEqual(strings["ProductVersion"], VERSION)
@@ -111,7 +122,7 @@ class BinaryTest(unittest.TestCase):
         self.assertIn("BASIC program file", strings["FileDescription"])
 
     def test_manifests_run_as_invoker_on_windows_7_to_11_long_path_and_dpi_aware_with_styled_boxes(self):
-        manifest = ElementTree.fromstring(resource(24))
+        manifest = ElementTree.fromstring(resource(EXE, 24))
         namespaces = {
             "v3": "urn:schemas-microsoft-com:asm.v3",
             "compatibility": "urn:schemas-microsoft-com:compatibility.v1",
@@ -130,18 +141,13 @@ class BinaryTest(unittest.TestCase):
                          "PerMonitorV2, PerMonitor")
         # The common controls are the boxes' alone: for the whole process they would slow every drop.
         self.assertEqual(dependencies(manifest), [])
-        self.assertEqual(dependencies(ElementTree.fromstring(resource(24, BOX_MANIFEST))),
+        self.assertEqual(dependencies(ElementTree.fromstring(resource(EXE, 24, BOX_MANIFEST))),
                          [COMMON_CONTROLS_6])
 
     def test_icon_is_the_projects_own_in_five_sizes(self):
         committed = icon_images((SOURCE / "launcher/resources/TolvaneLauncher.ico").read_bytes())
         self.assertEqual(sorted(committed), [16, 24, 32, 48, 256])
-        group = resource(14)
-        _, _, count = struct.unpack_from("<HHH", group, 0)
-        built = {}
-        for index in range(count):
-            width, *_, name = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * index)
-            built[width or 256] = resource(3, name)
+        built = group_icon_images(EXE, 1)
         self.assertEqual(built, committed)
 
 

@@ -9,7 +9,10 @@ import subprocess
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
+from test_binary import (COMMON_CONTROLS_6, dependencies, group_icon_images, icon_images, resource,
+                         version_information)
 from test_windows import png_from_bmp
 from wine_session import BUILD, SOURCE, VERSION, Layout, environment, session_state, windows_path
 
@@ -106,6 +109,21 @@ def tree_name(tree):
     return {"HKCU": "HKEY_CURRENT_USER", "HKLM": "HKEY_LOCAL_MACHINE"}[hive] + "\\" + rest
 
 
+class InstallerFileTest(unittest.TestCase):
+    def test_the_installer_carries_the_launchers_icon_version_and_current_look(self):
+        strings, versions = version_information(resource(SETUP, 16))
+        self.assertEqual(versions["product"], VERSION + ".0")
+        self.assertEqual((strings["ProductName"], strings["ProductVersion"]), (PRODUCT, VERSION))
+        self.assertEqual(strings["CompanyName"], PUBLISHER)
+        committed = icon_images((SOURCE / "launcher/resources/TolvaneLauncher.ico").read_bytes())
+        # NSIS keeps its own icon's number for it.
+        self.assertEqual(group_icon_images(SETUP, 103), committed)
+        manifest = ElementTree.fromstring(resource(SETUP, 24))
+        self.assertIn(COMMON_CONTROLS_6, dependencies(manifest))
+        self.assertEqual(manifest.find(
+            ".//{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware").text, "true")
+
+
 class InstallerTest(unittest.TestCase):
     def install(self, setup=SETUP, *switches):
         done = wine(str(setup), "/S", *switches)
@@ -166,15 +184,20 @@ class InstallerTest(unittest.TestCase):
             self.assertEqual(shortcut(link), (launcher, launcher, 0), link)
 
     def test_per_user_install_needs_no_rights_and_uninstalls_without_a_trace(self):
-        before = (registry(), files())
-        self.install()
         profile = r"C:\users\root"
-        self.assertInstalled(
-            "HKCU", rf"{profile}\AppData\Local\Programs\{PRODUCT}",
-            pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
-            unix_path(rf"{profile}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"))
-        self.uninstall("HKCU")
-        self.assertUnchanged(before)
+        for switches, folder in (((), rf"{profile}\AppData\Local\Programs\{PRODUCT}"),
+                                 # Wine would quote a folder with a space, which /D= takes
+                                 # unquoted only.
+                                 ((r"/D=C:\Tools\Tolvane",), r"C:\Tools\Tolvane")):
+            with self.subTest(folder=folder):
+                before = (registry(), files())
+                self.install(SETUP, *switches)
+                self.assertInstalled(
+                    "HKCU", folder, pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
+                    unix_path(rf"{profile}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
+                              rf"\{PRODUCT}.lnk"))
+                self.uninstall("HKCU")
+                self.assertUnchanged(before)
 
     def test_for_all_users_a_bas_file_opens_through_the_shell_and_the_interpreter_stays(self):
         before = (registry(), files())
