@@ -9,6 +9,8 @@ The sessions:
   desktop    code page 1252, with a virtual X display of its own, so that windows really appear
   installer  the same, for the installer's tests, which compare the registry and the files before
              and after, and so need a prefix to themselves
+  win64      no display, code page 1252, a 64-bit prefix: the 32-bit launcher runs under WoW64, as on
+             64-bit Windows
 Each has a throwaway home folder too, since Wine links the user's Desktop and Documents there.
 The tests run in the session that LAUNCHER_SESSION names.
 """
@@ -23,6 +25,8 @@ import sys
 import tempfile
 
 BUILD = pathlib.Path(os.environ.get("LAUNCHER_BUILD", "."))
+# The stand-in interpreter the tests run: the 32-bit one unless another build is named.
+STANDIN = pathlib.Path(os.environ.get("LAUNCHER_STANDIN") or BUILD / "Tolvane.exe")
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 VERSION = os.environ.get("LAUNCHER_VERSION", "")  # the project's, as CMake knows it
 SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
@@ -58,6 +62,9 @@ def wine_environment(state, session):
         "WINEPREFIX": state["prefix"],
         "WINEDEBUG": "-all",
         "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+        # Named for every prefix: with 64-bit Wine installed, a new prefix is 64-bit by default, and
+        # every start in it slower.
+        "WINEARCH": "win64" if session == "win64" else "win32",
     }
     if "display" in state:
         result["DISPLAY"] = state["display"]
@@ -151,6 +158,13 @@ def imported_dlls(program):
                   if line.strip().startswith("DLL Name:"))
 
 
+def bits(program):
+    """32 or 64: the kind of Windows program, from its PE header's machine."""
+    image = pathlib.Path(program).read_bytes()
+    header = int.from_bytes(image[0x3C:0x40], "little")
+    return 64 if image[header + 4:header + 6] == b"\x64\x86" else 32
+
+
 def windows_path(path):
     """The Windows form of a Unix path, through Wine's drive Z:."""
     return "Z:" + str(path).replace("/", "\\")
@@ -193,7 +207,7 @@ class Layout:
 
     @staticmethod
     def add_interpreter(folder):
-        shutil.copy(BUILD / "Tolvane.exe", folder / "Tolvane.exe")
+        shutil.copy(STANDIN, folder / "Tolvane.exe")
 
     def launch(self, *parameters, raw=None, wide=None, launcher=None, cwd=None,
                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **variables):
@@ -241,6 +255,7 @@ class Layout:
         interpreter = interpreter or windows_path(self.bin / "Tolvane.exe")
         lines = [
             f"stand-in file: {interpreter}",
+            f"stand-in build: {bits(STANDIN)}-bit",
             f'command line: Tolvane.exe "{parameter}"',
             f"working folder: {folder}",
             f"console title: {title}",

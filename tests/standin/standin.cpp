@@ -1,5 +1,5 @@
 // A stand-in for the Tolvane interpreter, built as Tolvane.exe for the tests and the demo. It reports
-// which file it is and what it was started with, one "key: value" line each, then shows the program
+// which file it is, whether it is a 32-bit or a 64-bit program, and what it was started with, one "key: value" line each, then shows the program
 // file, and ends as its own environment variables say:
 //   STANDIN_SHOW_VARIABLE  the name of one more environment variable to report
 //   STANDIN_DELAY_MS       how long to run before ending, in milliseconds
@@ -80,6 +80,7 @@ int main() {
   GetConsoleTitleA(title, sizeof title);
 
   std::string report = std::string("stand-in file: ") + self + "\r\n";
+  report += sizeof(void*) == 8 ? "stand-in build: 64-bit\r\n" : "stand-in build: 32-bit\r\n";
   report += std::string("command line: ") + commandLine + "\r\n";
   report += std::string("working folder: ") + folder + "\r\n";
   report += std::string("console title: ") + title + "\r\n";
