@@ -94,6 +94,34 @@ Function un.onInit
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
+; $0: Tolvane.exe in the first absolute folder of PATH that has it, or "".
+Function InterpreterOnPath
+  StrCpy $0 ""
+  ReadEnvStr $1 PATH
+  ${Do}
+    ; The entry before the first ";", and the rest after it.
+    StrCpy $2 ""
+    ${Do}
+      StrCpy $3 $1 1
+      StrCpy $1 $1 "" 1
+      ${If} $3 == ";"
+      ${OrIf} $3 == ""
+        ${Break}
+      ${EndIf}
+      StrCpy $2 "$2$3"
+    ${Loop}
+    StrCpy $4 $2 2 1
+    StrCpy $5 $2 2
+    ${If} $4 == ":\"
+    ${OrIf} $5 == "\\"
+      ${If} ${FileExists} "$2\Tolvane.exe"
+        StrCpy $0 "$2\Tolvane.exe"
+        ${Break}
+      ${EndIf}
+    ${EndIf}
+  ${LoopUntil} $1 == ""
+FunctionEnd
+
 Section "Tolvane Launcher"
   ; What an earlier install made stays made by this one.
   ReadRegDWORD $Made SHCTX "${UNINSTALL_KEY}" "${MADE}"
@@ -135,8 +163,9 @@ Section "Tolvane Launcher"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM},0"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe" /$MultiUser.InstallMode'
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /$MultiUser.InstallMode /S'
+  StrCpy $0 '"$INSTDIR\Uninstall.exe" /$MultiUser.InstallMode'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" "$0"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" "$0 /S"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" "$0"
@@ -147,16 +176,21 @@ Section "Tolvane Launcher"
   ; SHCNE_ASSOCCHANGED: the shell reads the associations again.
   System::Call "shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)"
 
+  ; What the finish page says: the launcher finds Tolvane.exe beside itself, then in the absolute
+  ; folders of PATH.
   ${If} ${FileExists} "$INSTDIR\Tolvane.exe"
-    StrCpy $FinishText "Drop a BASIC program onto the ${PRODUCT} icon on the desktop, or open a .bas file with it."
+    StrCpy $FinishText "The launcher will use the Tolvane.exe beside it."
   ${Else}
-    SearchPath $0 "Tolvane.exe"
+    Call InterpreterOnPath
     ${If} $0 == ""
-      StrCpy $FinishText "Tolvane.exe, the interpreter, is not in $INSTDIR or in a folder of PATH. Put Tolvane.exe in $INSTDIR, or its folder on PATH; then drop a BASIC program onto the ${PRODUCT} icon on the desktop."
+      StrCpy $FinishText "Tolvane.exe, the interpreter, is neither in $INSTDIR nor in a folder of \
+          PATH. Put Tolvane.exe in $INSTDIR, or its folder on PATH, before you run a program."
     ${Else}
-      StrCpy $FinishText "The launcher will use $0. Drop a BASIC program onto the ${PRODUCT} icon on the desktop, or open a .bas file with it."
+      StrCpy $FinishText "The launcher will use $0."
     ${EndIf}
   ${EndIf}
+  StrCpy $FinishText "$FinishText$\r$\n$\r$\nDrop a BASIC program onto the ${PRODUCT} icon on the \
+      desktop, or open a .bas file with it."
 SectionEnd
 
 Section "Uninstall"

@@ -152,6 +152,7 @@ class InstallerTest(unittest.TestCase):
     def assertInstalled(self, hive, folder, desktop, start_menu):
         """What an install sets up, in the registry and as files, read back."""
         launcher = f"{folder}\\{PROGRAM}"
+        uninstall = f'"{folder}\\Uninstall.exe" /' + ("AllUsers" if hive == "HKLM" else "CurrentUser")
         entry = registry_values(rf"{hive}\{UNINSTALL}")
         self.assertEqual({name: data for name, (_, data) in entry.items()}, {
             "DisplayName": PRODUCT,
@@ -159,9 +160,8 @@ class InstallerTest(unittest.TestCase):
             "Publisher": PUBLISHER,
             "DisplayIcon": f"{launcher},0",
             "InstallLocation": folder,
-            "UninstallString": f'"{folder}\\Uninstall.exe" /{ "AllUsers" if hive == "HKLM" else "CurrentUser"}',
-            "QuietUninstallString":
-                f'"{folder}\\Uninstall.exe" /{ "AllUsers" if hive == "HKLM" else "CurrentUser"} /S',
+            "UninstallString": uninstall,
+            "QuietUninstallString": f"{uninstall} /S",
             "EstimatedSize": entry["EstimatedSize"][1],
             "NoModify": "0x1",
             "NoRepair": "0x1",
@@ -244,25 +244,45 @@ class InstallerTest(unittest.TestCase):
         self.uninstall("HKCU")
         self.assertUnchanged(before)
 
-    def test_the_folder_page_as_a_user_sees_it(self):
+    def inspect(self, *arguments):
+        """What window_inspector.exe reads off the installer's window: each line's key and value."""
+        # The Modern UI gives each page the subcaption " ", which the caption ends in.
+        found = subprocess.run(["wine", str(BUILD / "window_inspector.exe"), f"{PRODUCT} Setup ",
+                                *arguments], env=environment(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60)
+        self.assertEqual(found.returncode, 0, f"the installer's window did not appear: {arguments}")
+        return [line.split(": ", 1) for line in found.stdout.decode().splitlines()]
+
+    def test_the_pages_as_a_user_goes_through_them(self):
+        before = (registry(), files())
         setup = subprocess.Popen(["wine", str(SETUP)], env=environment(), stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(setup.wait)
         self.addCleanup(setup.kill)
-        # The Modern UI gives each page the subcaption " ", which the caption ends in.
-        inspector = ["wine", str(BUILD / "window_inspector.exe"), f"{PRODUCT} Setup "]
         with tempfile.TemporaryDirectory() as folder:
             picture = pathlib.Path(folder, "page.bmp")
-            # Past the licence, with its OK button, "I Agree"; then the folder page, left open.
-            for arguments in ([], [windows_path(picture), "keep"]):
-                found = subprocess.run(inspector + arguments, env=environment(),
-                                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-                self.assertEqual(found.returncode, 0, "the installer's window did not appear")
-                time.sleep(1)
-            report = found.stdout.decode()
-            self.assertIn("button: &Install 1", report)
+            self.inspect()  # the licence, and "I Agree"
+            time.sleep(1)
+            page = self.inspect(windows_path(picture), "keep")
+            self.assertIn(["button", "&Install 1"], page)
             width, height = png_from_bmp(picture, SCREENSHOT)
         self.assertGreater(width * height, 300 * 200, "the picture is no installer page")
+        self.inspect()  # Install
+        deadline = time.monotonic() + 60
+        while ["button", "&Finish 1"] not in (page := self.inspect("keep")):
+            self.assertLess(time.monotonic(), deadline, "the finish page did not appear")
+            time.sleep(0.5)
+        # With no Tolvane.exe in the folder or on PATH, the finish page says what to do.
+        labels = [bytes.fromhex(value.split()[1]).decode() for key, value in page if key == "label"]
+        folder = rf"C:\users\root\AppData\Local\Programs\{PRODUCT}"
+        self.assertIn(f"Tolvane.exe, the interpreter, is neither in {folder} nor in a folder of PATH. "
+                      f"Put Tolvane.exe in {folder}, or its folder on PATH, before you run a program."
+                      "\r\n\r\nDrop a BASIC program onto the Tolvane Launcher icon on the desktop, or "
+                      "open a .bas file with it.", labels)
+        self.inspect()  # Finish
+        self.assertEqual(setup.wait(timeout=60), 0)
+        self.uninstall("HKCU")
+        self.assertUnchanged(before)
 
 
 if __name__ == "__main__":

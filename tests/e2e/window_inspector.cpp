@@ -1,6 +1,7 @@
-// Finds a message box by its caption, reports what it shows, saves a picture of it, and dismisses it,
-// as a user pressing OK would. For the end-to-end tests, in the same Wine prefix as the launcher:
-//   window_inspector.exe CAPTION [PICTURE.bmp [keep]]
+// Finds a dialog, a message box or an installer's page, by its caption, reports what it shows, saves a
+// picture of it, and presses OK, as a user would. For the end-to-end tests, in the same Wine prefix as
+// the launcher:
+//   window_inspector.exe CAPTION [PICTURE.bmp] [keep]
 // It waits up to 20 s for a visible window with that caption, then writes one "key: value" line each:
 //   class    the window class
 //   caption  the window's caption, as it reads it back
@@ -8,6 +9,7 @@
 //   icon     which of the system's message-box icons the icon control shows, and how many of its
 //            pixels differ from that icon drawn on the dialog's background (0 for a match)
 //   button   the text and ID of each button, one line each
+//   label    the ID and, in hex, the text of each other static control that has one
 //   comctl32 the full path of the common controls DLL loaded in the box's process, or "none"
 // and exits with 0; with 1 when no such window appears. With "keep" the window is left as it is.
 #include <windows.h>
@@ -178,6 +180,9 @@ BOOL CALLBACK ReportChild(HWND child, LPARAM) {
     ReportIcon(child);
   } else if (id == MessageTextId) {
     std::printf("text: %s\n", Hex(TextOf(child)).c_str());
+  } else if (lstrcmpiA(className, "Static") == 0 && IsWindowVisible(child) &&
+             !TextOf(child).empty()) {
+    std::printf("label: %d %s\n", id, Hex(TextOf(child)).c_str());
   }
   return TRUE;
 }
@@ -197,8 +202,15 @@ int main(int argc, char** argv) {
   Sleep(300);
   EnumChildWindows(dialog, ReportChild, 0);
   ReportCommonControls(dialog);
-  if (argc > 2) SavePicture(dialog, argv[2]);
+  bool keep = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "keep") {
+      keep = true;
+    } else {
+      SavePicture(dialog, argv[i]);
+    }
+  }
   std::fflush(stdout);
-  if (argc < 4 || std::string(argv[3]) != "keep") PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (!keep) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   return 0;
 }
