@@ -27,13 +27,25 @@ std::basic_string<Char> FetchText(Fill fill) {
   }
 }
 
-// The short form of path as the platform gives it; empty, with error set, when it has none.
-std::wstring WideShortFormOf(Platform& platform, const std::wstring& path, DWORD& error) {
+// The short form of path when the platform has one that differs from the path and that the code page
+// holds exactly; otherwise empty, with whyNot saying why, to follow "its name cannot be written".
+std::string ExactShortFormOf(Platform& platform, const std::wstring& path, std::wstring& whyNot) {
   const std::wstring shortForm = FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
     return platform.GetShortPathNameW(path.c_str(), buffer, size);
   });
-  error = shortForm.empty() ? platform.GetLastError() : ERROR_SUCCESS;
-  return shortForm;
+  if (shortForm.empty()) {
+    whyNot = L", and its short name cannot be read: " +
+             ErrorText(platform, platform.GetLastError(), path);
+    return {};
+  }
+  // A volume that keeps no short names gives the long form back.
+  if (shortForm == path) {
+    whyNot = L", and it has no short name";
+    return {};
+  }
+  std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
+  if (!exact) whyNot = L", nor can its short name";
+  return exact.value_or(std::string());
 }
 
 std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
@@ -84,29 +96,16 @@ LeadBytes SystemLeadBytes(Platform& platform) {
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path) {
   if (std::optional<std::string> exact = ExactAnsiOf(platform, path)) return {std::move(*exact), {}};
-  const std::wstring codePage =
-      L"its name cannot be written in code page " + DecimalText(platform.GetACP());
-  DWORD error;
-  const std::wstring shortForm = WideShortFormOf(platform, path, error);
-  if (shortForm.empty()) {
-    return {{}, codePage + L", and its short name cannot be read: " +
-                    ErrorText(platform, error, path)};
-  }
-  // A volume that keeps no short names gives the long form back.
-  if (shortForm == path) return {{}, codePage + L", and it has no short name"};
-  if (std::optional<std::string> exact = ExactAnsiOf(platform, shortForm)) {
-    return {std::move(*exact), {}};
-  }
-  return {{}, codePage + L", nor can its short name"};
+  std::wstring whyNot;
+  std::string shortForm = ExactShortFormOf(platform, path, whyNot);
+  if (!shortForm.empty()) return {std::move(shortForm), {}};
+  return {{}, L"its name cannot be written in code page " + DecimalText(platform.GetACP()) + whyNot};
 }
 
 std::string ShortFormOf(Platform& platform, const std::string& path) {
   if (path.empty()) return {};
-  const std::wstring wide = WideOf(platform, path);
-  DWORD error;
-  const std::wstring shortForm = WideShortFormOf(platform, wide, error);
-  if (shortForm.empty() || shortForm == wide) return {};
-  return ExactAnsiOf(platform, shortForm).value_or(std::string());
+  std::wstring whyNot;
+  return ExactShortFormOf(platform, WideOf(platform, path), whyNot);
 }
 
 std::string FullPathOf(Platform& platform, const std::string& path) {

@@ -78,7 +78,7 @@ const RelativeCase RelativeCases[] = {
     {"below a drive's working folder", false, R"(C:sub\demo.bas)", true},
     {"a bare name", false, "demo.bas", false},
     {"a full path", false, R"(C:\work\demo.bas)", false},
-    {"a full path with slashes", false, "C:/work/demo.bas", false},
+    {"a full path with slashes", false, "D:/games/demo.bas", false},
     {"from the root of the drive", false, R"(\work\demo.bas)", false},
     {"on a share", false, R"(\\server\share\demo.bas)", false},
     {"a name ending in a backslash byte in a single byte code page", false, HYO, true},
