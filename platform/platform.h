@@ -10,6 +10,10 @@ class Platform {
   virtual ~Platform() = default;
 
   // Process and runtime
+  // Where SetDefaultDllDirectories is missing (Windows 7 without update KB2533623), it fails with
+  // ERROR_PROC_NOT_FOUND.
+  virtual BOOL SetDefaultDllDirectories(DWORD directoryFlags) = 0;
+  virtual BOOL SetDllDirectoryW(LPCWSTR folder) = 0;
   virtual LPSTR GetCommandLineA() = 0;
   virtual LPWSTR GetCommandLineW() = 0;
   virtual DWORD GetLastError() = 0;

@@ -49,6 +49,18 @@ int ShowBox(const char* name, Arguments... arguments) {
 
 class Win32Platform final : public Platform {
  public:
+  // Looked up rather than imported, so that the launcher still starts where KERNEL32 lacks it.
+  BOOL SetDefaultDllDirectories(DWORD directoryFlags) override {
+    using Function = BOOL(WINAPI*)(DWORD);
+    const FARPROC found =
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+    if (found == nullptr) {
+      ::SetLastError(ERROR_PROC_NOT_FOUND);
+      return FALSE;
+    }
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found))(directoryFlags);
+  }
+  BOOL SetDllDirectoryW(LPCWSTR folder) override { return ::SetDllDirectoryW(folder); }
   LPSTR GetCommandLineA() override { return ::GetCommandLineA(); }
   LPWSTR GetCommandLineW() override { return ::GetCommandLineW(); }
   DWORD GetLastError() override { return ::GetLastError(); }

@@ -1,11 +1,13 @@
-"""The built TolvaneLauncher.exe, read back from the file: a 32-bit console program with no time
-stamp, importing only KERNEL32 and the C runtime, carrying the project's icon, version information and
-manifest."""
+"""The built TolvaneLauncher.exe, read back from the file with pefile: a 32-bit console program with
+no time stamp and the hardening a binary review checks, importing only KERNEL32 and the C runtime,
+carrying the project's icon, version information and manifest."""
 
-import struct
+import re
 import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
+
+import pefile
 
 from wine_session import BUILD, SOURCE, VERSION, imported_dlls
 
@@ -34,77 +36,108 @@ def dependencies(manifest):
         "dependentAssembly/{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")]
 
 
+def image(program):
+    """The parsed PE file of a built program."""
+    return pefile.PE(str(program))
+
+
 def resource(program, kind, name=1):
     """The raw bytes of one resource of a built file."""
-    return subprocess.run(["wrestool", "--extract", "--raw", f"--type={kind}", f"--name={name}",
-                           str(program)], capture_output=True, check=True).stdout
+    pe = image(program)
+    for entry_type in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if entry_type.id != kind:
+            continue
+        for entry in entry_type.directory.entries:
+            if entry.id == name:
+                data = entry.directory.entries[0].data.struct
+                return pe.get_data(data.OffsetToData, data.Size)
+    raise LookupError(f"no resource {kind}/{name} in {program}")
 
 
-def aligned(at):
-    return (at + 3) & ~3
+# The directory of an .ico file and of a group icon resource, and their entries: the group's name
+# each image by its resource ID where the file gives its offset.
+ICON_DIRECTORY = ("ICONDIR", ("H,Reserved", "H,Type", "H,Count"))
+ICON_ENTRY = ("ICONDIRENTRY", ("B,Width", "B,Height", "B,ColorCount", "B,Reserved", "H,Planes",
+                               "H,BitCount", "I,BytesInRes", "I,ImageOffset"))
+GROUP_ICON_ENTRY = ("GRPICONDIRENTRY", ("B,Width", "B,Height", "B,ColorCount", "B,Reserved",
+                                        "H,Planes", "H,BitCount", "I,BytesInRes", "H,Id"))
 
 
-def version_nodes(block, at=0, end=None, depth=0):
-    """The nodes of a VS_VERSIONINFO tree, as (depth, key, value bytes): the fixed file information
-    at depth 0, the strings at depth 3."""
-    end = len(block) if end is None else end
-    while at + 6 <= end:
-        length, value_length, is_text = struct.unpack_from("<HHH", block, at)
-        key_end = at + 6
-        while block[key_end:key_end + 2] != b"\0\0":
-            key_end += 2
-        value_at = aligned(key_end + 2)
-        value_end = value_at + (2 * value_length if is_text else value_length)
-        yield depth, block[at + 6:key_end].decode("utf-16-le"), block[value_at:value_end]
-        yield from version_nodes(block, aligned(value_end), at + length, depth + 1)
-        at = aligned(at + length)
-
-
-def version_information(block):
-    """The version resource's strings, and its fixed part's file and product versions as texts."""
-    nodes = list(version_nodes(block))
-    strings = {key: value.decode("utf-16-le").rstrip("\0") for depth, key, value in nodes
-               if depth == 3}
-    signature, _, *numbers = struct.unpack_from("<6I", nodes[0][2])
-    assert signature == 0xFEEF04BD, "no fixed file information"
-    file_ms, file_ls, product_ms, product_ls = numbers
-    versions = {name: f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
-                for name, ms, ls in (("file", file_ms, file_ls), ("product", product_ms, product_ls))}
-    return strings, versions
+def icon_entries(data, entry_format):
+    """The entries of an icon directory, read with pefile's structures."""
+    directory = pefile.Structure(ICON_DIRECTORY)
+    directory.__unpack__(data[:directory.sizeof()])
+    entries, at = [], directory.sizeof()
+    for _ in range(directory.Count):
+        entry = pefile.Structure(entry_format)
+        entry.__unpack__(data[at:at + entry.sizeof()])
+        entries.append(entry)
+        at += entry.sizeof()
+    return entries
 
 
 def icon_images(ico):
     """The images of an .ico file, by their width."""
-    _, _, count = struct.unpack_from("<HHH", ico, 0)
-    images = {}
-    for index in range(count):
-        width, _, _, _, _, _, size, offset = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * index)
-        images[width or 256] = ico[offset:offset + size]
-    return images
+    return {entry.Width or 256: ico[entry.ImageOffset:entry.ImageOffset + entry.BytesInRes]
+            for entry in icon_entries(ico, ICON_ENTRY)}
 
 
 def group_icon_images(program, name):
     """The images of one of a built file's icons, by their width."""
-    group = resource(program, 14, name)
-    _, _, count = struct.unpack_from("<HHH", group, 0)
-    images = {}
-    for index in range(count):
-        width, *_, image = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * index)
-        images[width or 256] = resource(program, 3, image)
-    return images
+    group = resource(program, pefile.RESOURCE_TYPE["RT_GROUP_ICON"], name)
+    return {entry.Width or 256: resource(program, pefile.RESOURCE_TYPE["RT_ICON"], entry.Id)
+            for entry in icon_entries(group, GROUP_ICON_ENTRY)}
+
+
+def version_information(program):
+    """The version resource's strings, and its fixed part's file and product versions as texts."""
+    pe = image(program)
+    strings = {key.decode(): value.decode()
+               for info in pe.FileInfo[0] if info.Key == b"StringFileInfo"
+               for table in info.StringTable for key, value in table.entries.items()}
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    versions = {name: f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+                for name, ms, ls in (("file", fixed.FileVersionMS, fixed.FileVersionLS),
+                                     ("product", fixed.ProductVersionMS, fixed.ProductVersionLS))}
+    return strings, versions
+
+
+def exception_list_uses(program):
+    """The instructions of a 32-bit program that address fs:[0], the head of the thread's chain of SEH
+    handlers: an image that registers a handler of its own writes there."""
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", str(program)], capture_output=True,
+                          text=True, check=True).stdout
+    return [line for line in dump.splitlines() if re.search(r"%fs:(0x0\b|\()", line)]
 
 
 class BinaryTest(unittest.TestCase):
     def test_pe32_console_program_for_intel_386_without_a_time_stamp(self):
-        image = EXE.read_bytes()
-        header = struct.unpack_from("<I", image, 0x3C)[0]
-        self.assertEqual(image[header:header + 4], b"PE\0\0")
-        machine, _, time_stamp = struct.unpack_from("<HHI", image, header + 4)
-        optional = header + 24
-        magic, = struct.unpack_from("<H", image, optional)
-        subsystem, = struct.unpack_from("<H", image, optional + 68)
-        self.assertEqual((machine, magic, subsystem), (0x14C, 0x10B, 3))
-        self.assertEqual(time_stamp, 0)
+        pe = image(EXE)
+        self.assertEqual((pe.FILE_HEADER.Machine, pe.OPTIONAL_HEADER.Magic,
+                          pe.OPTIONAL_HEADER.Subsystem),
+                         (pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"], pefile.OPTIONAL_HEADER_MAGIC_PE,
+                          pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"]))
+        self.assertEqual(pe.FILE_HEADER.TimeDateStamp, 0)
+
+    def test_hardened_as_a_binary_review_of_a_32_bit_program_asks(self):
+        pe = image(EXE)
+        header = pe.OPTIONAL_HEADER
+        # Loaded at a random address, which needs the relocations, and no data run as code.
+        self.assertTrue(header.IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE)
+        self.assertFalse(pe.FILE_HEADER.IMAGE_FILE_RELOCS_STRIPPED)
+        relocations = header.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
+        self.assertGreater(relocations.Size, 0)
+        self.assertTrue(header.IMAGE_DLLCHARACTERISTICS_NX_COMPAT)
+        self.assertTrue(header.IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE)
+        # No SEH handler of the image's own (the C++ runtime unwinds with DWARF tables), so none may
+        # be called at all, which stands for SafeSEH's table of allowed ones.
+        self.assertTrue(header.IMAGE_DLLCHARACTERISTICS_NO_SEH)
+        self.assertEqual(exception_list_uses(EXE), [])
+        for section in pe.sections:
+            with self.subTest(section.Name.rstrip(b"\0").decode()):
+                writable = section.IMAGE_SCN_MEM_WRITE
+                self.assertFalse(writable and section.IMAGE_SCN_MEM_EXECUTE)
+                self.assertFalse(writable and section.IMAGE_SCN_MEM_SHARED)
 
     def test_imports_only_windows_own_dlls(self):
         dlls = {name.lower() for name in imported_dlls(EXE)}
@@ -113,7 +146,7 @@ class BinaryTest(unittest.TestCase):
 
     def test_version_information_comes_from_the_project_version(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
-        strings, versions = version_information(resource(EXE, 16))
+        strings, versions = version_information(EXE)
         self.assertEqual(versions, {"file": VERSION + ".0", "product": VERSION + ".0"})
         self.assertEqual(strings["FileVersion"], VERSION)
         self.assertEqual(strings["ProductVersion"], VERSION)
@@ -122,7 +155,7 @@ class BinaryTest(unittest.TestCase):
         self.assertIn("BASIC program file", strings["FileDescription"])
 
     def test_manifests_run_as_invoker_on_windows_7_to_11_long_path_and_dpi_aware_with_styled_boxes(self):
-        manifest = ElementTree.fromstring(resource(EXE, 24))
+        manifest = ElementTree.fromstring(resource(EXE, pefile.RESOURCE_TYPE["RT_MANIFEST"]))
         namespaces = {
             "v3": "urn:schemas-microsoft-com:asm.v3",
             "compatibility": "urn:schemas-microsoft-com:compatibility.v1",
@@ -141,7 +174,8 @@ class BinaryTest(unittest.TestCase):
                          "PerMonitorV2, PerMonitor")
         # The common controls are the boxes' alone: for the whole process they would slow every drop.
         self.assertEqual(dependencies(manifest), [])
-        self.assertEqual(dependencies(ElementTree.fromstring(resource(EXE, 24, BOX_MANIFEST))),
+        self.assertEqual(dependencies(ElementTree.fromstring(
+            resource(EXE, pefile.RESOURCE_TYPE["RT_MANIFEST"], BOX_MANIFEST))),
                          [COMMON_CONTROLS_6])
 
     def test_icon_is_the_projects_own_in_five_sizes(self):

@@ -41,7 +41,9 @@ def png_from_bmp(bmp, png):
     return width, height
 
 
-class WindowsTest(unittest.TestCase):
+class BoxInspection:
+    """For test cases that show the launcher's boxes and read them."""
+
     def launch(self, layout, *parameters, **options):
         """Starts the launcher; a box left open by a failed test is ended with it."""
         launcher = layout.launch(*parameters, **options)
@@ -72,6 +74,9 @@ class WindowsTest(unittest.TestCase):
         path = box["comctl32"].lower()
         self.assertTrue(path.startswith(COMMON_CONTROLS_6) and path.endswith("\\comctl32.dll"),
                         box["comctl32"])
+
+
+class WindowsTest(BoxInspection, unittest.TestCase):
 
     def test_the_usage_notice_appears_and_the_launcher_ends_when_it_is_dismissed(self):
         layout = Layout(self)

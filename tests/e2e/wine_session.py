@@ -24,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 
+import pefile
+
 BUILD = pathlib.Path(os.environ.get("LAUNCHER_BUILD", "."))
 # The stand-in interpreter the tests run: the 32-bit one unless another build is named.
 STANDIN = pathlib.Path(os.environ.get("LAUNCHER_STANDIN") or BUILD / "Tolvane.exe")
@@ -152,10 +154,10 @@ def environment(**extra):
 
 def imported_dlls(program):
     """The names of the DLLs a Windows program imports, as its import table spells them."""
-    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(program)], capture_output=True,
-                          text=True, check=True).stdout
-    return sorted(line.split(":", 1)[1].strip() for line in dump.splitlines()
-                  if line.strip().startswith("DLL Name:"))
+    image = pefile.PE(str(program), fast_load=True)
+    image.parse_data_directories(
+        directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
+    return sorted(entry.dll.decode() for entry in getattr(image, "DIRECTORY_ENTRY_IMPORT", []))
 
 
 def bits(program):

@@ -189,6 +189,16 @@ std::wstring FakePlatform::Decode(std::string_view bytes) const {
   return text;
 }
 
+BOOL FakePlatform::SetDefaultDllDirectories(DWORD directoryFlags) {
+  Record("SetDefaultDllDirectories(" + Hex(directoryFlags) + ")");
+  return defaultDllDirectoriesMissing ? Fail(ERROR_PROC_NOT_FOUND) : TRUE;
+}
+
+BOOL FakePlatform::SetDllDirectoryW(LPCWSTR folder) {
+  Record("SetDllDirectoryW(" + Text(folder) + ")");
+  return TRUE;
+}
+
 LPSTR FakePlatform::GetCommandLineA() {
   Record("GetCommandLineA()");
   if (callersCommandLine.empty()) return commandLine.data();

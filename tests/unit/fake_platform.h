@@ -42,6 +42,7 @@ class FakePlatform : public Platform {
   std::map<WCHAR, std::string> bestFit = {
       {L'\u0141', "L"}, {L'\uFF02', "\""}, {L'\uFF3C', "\\"}, {L'\u2215', "/"}, {L'\uFF1A', ":"}};
 
+  bool defaultDllDirectoriesMissing = false;  // a Windows 7 without update KB2533623
   DWORD consoleProcessCount = 0;
   bool standardOutputMissing = false;
   DWORD standardOutputType = FILE_TYPE_CHAR;
@@ -62,6 +63,8 @@ class FakePlatform : public Platform {
   // The recorded calls to the functions named, in order.
   std::vector<std::string> CallsTo(std::initializer_list<std::string_view> names) const;
 
+  BOOL SetDefaultDllDirectories(DWORD directoryFlags) override;
+  BOOL SetDllDirectoryW(LPCWSTR folder) override;
   LPSTR GetCommandLineA() override;
   LPWSTR GetCommandLineW() override;
   DWORD GetLastError() override;

@@ -39,6 +39,7 @@ TEST(LauncherMainTest, ADroppedFileRunsTheInterpreterInItsFolder) {
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{
+                "SetDefaultDllDirectories(0x800)",
                 R"(SetConsoleTitleA("Win32 Tolvane"))",
                 "GetCommandLineA()",
                 // The one conversion that tells the command line is the caller's own.
@@ -109,6 +110,38 @@ TEST(LauncherMainTest, TheLinesReachAFileOrPipeBeforeTheInterpreterStarts) {
   EXPECT_LT(PositionOf(platform, "WriteFile"), PositionOf(platform, "CreateProcessA"));
 }
 
+// The DLLs a box loads come from the system folder, never from beside the launcher or the dropped file:
+// the search is restricted before the launcher's first act, on every path.
+TEST(LauncherMainTest, TheDllSearchIsTheSystemFoldersBeforeTheTitle) {
+  struct Case {
+    const char* what;
+    const char* commandLine;
+    bool defaultDllDirectoriesMissing;
+    std::vector<std::string> firstCalls;
+  };
+  const Case cases[] = {
+      {"a drop", R"(TolvaneLauncher.exe C:\work\demo.bas)", false,
+       {"SetDefaultDllDirectories(0x800)", R"(SetConsoleTitleA("Win32 Tolvane"))"}},
+      {"the usage notice", "TolvaneLauncher.exe", false,
+       {"SetDefaultDllDirectories(0x800)", R"(SetConsoleTitleA("Win32 Tolvane"))"}},
+      // Without the function, the working folder at least leaves the search.
+      {"a drop on an old Windows 7", R"(TolvaneLauncher.exe C:\work\demo.bas)", true,
+       {"SetDefaultDllDirectories(0x800)", R"(SetDllDirectoryW(""))",
+        R"(SetConsoleTitleA("Win32 Tolvane"))"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform = Dropped(c.commandLine);
+    platform.defaultDllDirectoriesMissing = c.defaultDllDirectoriesMissing;
+    EXPECT_EQ(Launch(platform), 0u);
+    ASSERT_GE(platform.calls.size(), c.firstCalls.size());
+    EXPECT_EQ(std::vector<std::string>(platform.calls.begin(),
+                                       platform.calls.begin() + c.firstCalls.size()),
+              c.firstCalls);
+    EXPECT_EQ(platform.CallsTo({"SetDllDirectoryW"}).size(), c.defaultDllDirectoriesMissing ? 1u : 0u);
+  }
+}
+
 struct UsageCase {
   const char* what;
   const char* commandLine;
@@ -128,6 +161,7 @@ TEST_P(UsageTest, ShowsTheUsageNoticeAndNothingElse) {
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{
+                "SetDefaultDllDirectories(0x800)",
                 R"(SetConsoleTitleA("Win32 Tolvane"))",
                 "GetCommandLineA()",
                 "MessageBoxA(NULL, \"    Drop your basic program    \\r"
