@@ -111,7 +111,7 @@ def tree_name(tree):
 
 class InstallerFileTest(unittest.TestCase):
     def test_the_installer_carries_the_launchers_icon_version_and_current_look(self):
-        strings, versions = version_information(resource(SETUP, 16))
+        strings, versions = version_information(SETUP)
         self.assertEqual(versions["product"], VERSION + ".0")
         self.assertEqual((strings["ProductName"], strings["ProductVersion"]), (PRODUCT, VERSION))
         self.assertEqual(strings["CompanyName"], PUBLISHER)

@@ -1,5 +1,6 @@
-"""The release: the same sources give the same TolvaneLauncher.exe bytes in any clean build folder,
-and CPack packs it with the README and the licence into a zip named with the version."""
+"""The release: the same sources give the same TolvaneLauncher.exe and Windows Installer package bytes
+in any clean build folder, and CPack packs the launcher with the README and the licence into a zip
+named with the version."""
 
 import concurrent.futures
 import pathlib
@@ -14,15 +15,17 @@ from wine_session import BUILD, SOURCE, VERSION
 
 
 def clean_build():
-    """Builds TolvaneLauncher.exe in a new folder; returns its bytes."""
+    """Builds TolvaneLauncher.exe and the Windows Installer package in a new folder; returns their
+    bytes."""
     folder = tempfile.mkdtemp(prefix="launcher-build-")
     try:
         subprocess.run(["cmake", "-S", str(SOURCE), "-B", folder, "-G", "Ninja",
                         f"-DCMAKE_TOOLCHAIN_FILE={SOURCE / 'cmake/mingw-i686.cmake'}",
                         "-DCMAKE_BUILD_TYPE=Release"], capture_output=True, check=True)
-        subprocess.run(["cmake", "--build", folder, "--target", "TolvaneLauncher"],
+        subprocess.run(["cmake", "--build", folder, "--target", "TolvaneLauncher", "msi"],
                        capture_output=True, check=True)
-        return pathlib.Path(folder, "TolvaneLauncher.exe").read_bytes()
+        return (pathlib.Path(folder, "TolvaneLauncher.exe").read_bytes(),
+                pathlib.Path(folder, f"TolvaneLauncher-{VERSION}-win32.msi").read_bytes())
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -31,9 +34,8 @@ class ReleaseTest(unittest.TestCase):
     def test_two_clean_builds_give_the_same_bytes_as_this_one(self):
         with concurrent.futures.ThreadPoolExecutor() as pool:
             first, second = pool.map(lambda _: clean_build(), range(2))
-        built = (BUILD / "TolvaneLauncher.exe").read_bytes()
         self.assertEqual(first, second)
-        self.assertEqual(first, built)
+        self.assertEqual(first[0], (BUILD / "TolvaneLauncher.exe").read_bytes())
 
     def test_the_zip_holds_the_launcher_the_readme_and_the_licence(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")

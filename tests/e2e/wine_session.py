@@ -9,6 +9,7 @@ The sessions:
   desktop    code page 1252, with a virtual X display of its own, so that windows really appear
   installer  the same, for the installer's tests, which compare the registry and the files before
              and after, and so need a prefix to themselves
+  msi        the same again, for the Windows Installer package's tests
   win64      no display, code page 1252, a 64-bit prefix: the 32-bit launcher runs under WoW64, as on
              64-bit Windows
 Each has a throwaway home folder too, since Wine links the user's Desktop and Documents there.
@@ -35,7 +36,7 @@ SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
 CODE_PAGE = 932 if SESSION == "932" else 1252
 CODEC = f"cp{CODE_PAGE}"  # how the programs' ANSI texts are encoded
 CLOSED = "closed"  # as Layout.run's stdout: the launcher starts with standard output closed
-WINDOWED = ("desktop", "installer")  # the sessions with a display
+WINDOWED = ("desktop", "installer", "msi")  # the sessions with a display
 
 # Wine takes the ANSI code page from LC_CTYPE and the language of system messages from LC_MESSAGES, so
 # the messages stay English in all sessions.

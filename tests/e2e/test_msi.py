@@ -1,0 +1,222 @@
+"""The Windows Installer package, TolvaneLauncher-VERSION-win32.msi, as an administrator deploys it,
+under Wine's msiexec in a prefix and home folder of their own: a silent install and what it sets up,
+the two properties, a .bas default of another program kept, a .bas file opened through the shell, and
+uninstalls, an upgrade, a refused downgrade and a repair that leave the registry and the files as
+they should be."""
+
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import unittest
+import uuid
+
+from test_installer import files, registry, registry_values, shortcut, unix_path, wine
+from wine_session import BUILD, SOURCE, VERSION, Layout, environment, session_state, windows_path
+
+MSI = BUILD / f"TolvaneLauncher-{VERSION}-win32.msi"
+PRODUCT = "Tolvane Launcher"
+PROGRAM = "TolvaneLauncher.exe"
+PROGID = "TolvaneLauncher.bas"
+CLASSES = r"HKLM\Software\Classes"
+UNINSTALL_KEYS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+FOLDER = rf"C:\Program Files\{PRODUCT}"
+PUBLISHER = "the Win32 Tolvane developers"
+# Wine puts the shortcuts of a per-machine package in the user's own Desktop and Start menu.
+START_MENU = rf"C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"
+# What Windows Installer keeps of its own: the cached package and icon, and its registry of
+# products, components and upgrade codes.
+BOOKKEEPING = ("drive_c/windows/Installer", r"\Software\Classes\Installer",
+               r"\Microsoft\Windows\CurrentVersion\Installer")
+
+
+def property_of(package, name):
+    """A property from a package's Property table."""
+    table = subprocess.run(["msiinfo", "export", str(package), "Property"], capture_output=True,
+                           text=True, check=True).stdout
+    return dict(line.split("\t", 1) for line in table.splitlines()[3:])[name]
+
+
+def packed_guid(guid):
+    """A GUID as Windows Installer names its registry keys: the first three groups' digits in
+    reverse, then each pair of the last two groups' digits swapped."""
+    groups = guid.strip("{}").split("-")
+    rest = "".join(groups[3:])
+    return "".join(group[::-1] for group in groups[:3]) + "".join(
+        rest[i + 1] + rest[i] for i in range(0, len(rest), 2))
+
+
+def desktop_shortcut():
+    return pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk")
+
+
+def without_bookkeeping(snapshot):
+    registry_trees, found = snapshot
+    return ({tree: [key for key in keys if not any(part in key for part in BOOKKEEPING)]
+             for tree, keys in registry_trees.items()},
+            {path for path in found if not path.startswith(BOOKKEEPING[0])})
+
+
+def entries():
+    """The uninstall entries called Tolvane Launcher: their keys, with their values."""
+    listed = wine("reg", "query", UNINSTALL_KEYS).stdout.decode("utf-8", "replace").split()
+    keys = [key for key in listed if key.upper().startswith("HKEY_LOCAL_MACHINE\\")]
+    found = {}
+    for key in keys:
+        values = registry_values("HKLM" + key[len("HKEY_LOCAL_MACHINE"):])
+        if values and values.get("DisplayName", ("", ""))[1] == PRODUCT:
+            found[key.rsplit("\\", 1)[1]] = values
+    return found
+
+
+def older_package(folder, version):
+    """The package of another version, from the same sources, built as CMake's msi target builds it."""
+    upgrade_code = property_of(MSI, "UpgradeCode").strip("{}")
+    package = pathlib.Path(folder, f"TolvaneLauncher-{version}-win32.msi")
+    product_code = str(uuid.uuid5(uuid.UUID(upgrade_code), version)).upper()
+    subprocess.run([str(SOURCE / "installer" / "build-msi"), str(package), version, upgrade_code,
+                    product_code, PUBLISHER, "0", str(SOURCE / "installer" / "TolvaneLauncher.wxs"),
+                    str(BUILD / PROGRAM), str(SOURCE / "README.md"), str(SOURCE / "LICENSE"),
+                    str(SOURCE / "launcher" / "resources" / "TolvaneLauncher.ico")], check=True)
+    return package
+
+
+class MsiTest(unittest.TestCase):
+    def setUp(self):
+        # A test that fails half-way leaves nothing installed for the next one.
+        self.addCleanup(wine, "msiexec", "/x", property_of(MSI, "ProductCode"), "/qn")
+        # An uninstall can delete an empty home folder, where the Desktop link points.
+        pathlib.Path(session_state()["home"], "keep").touch()
+
+    def msiexec(self, *arguments, expected=0):
+        done = wine("msiexec", *arguments, "/qn")
+        # Wine hands exit statuses to the shell modulo 256.
+        self.assertEqual(done.returncode, expected % 256, done.stderr)
+
+    def snapshot(self):
+        return registry(), files()
+
+    def assertUnchanged(self, before, left=()):
+        """The registry and the files are as before, Windows Installer's own bookkeeping and the files
+        left aside."""
+        registry_before, files_before = without_bookkeeping(before)
+        registry_after, files_after = without_bookkeeping(self.snapshot())
+        for tree, keys in registry_before.items():
+            self.assertEqual(registry_after[tree], keys, tree)
+        self.assertEqual(files_after - set(left), files_before)
+
+    def assertInstalled(self, folder=FOLDER, desktop=True, bas_default=PROGID):
+        """What an install sets up, read back from the registry and the files."""
+        launcher = f"{folder}\\{PROGRAM}"
+        product_code = property_of(MSI, "ProductCode")
+        entry = {name: data for name, (_, data) in entries()[product_code].items()}
+        self.assertEqual((entry["DisplayVersion"], entry["Publisher"], entry["InstallLocation"]),
+                         (VERSION, PUBLISHER, folder + "\\"))
+        self.assertEqual((entry["NoModify"], entry["NoRepair"]), ("0x1", "0x1"))
+        self.assertEqual(entry["UninstallString"], f"MsiExec.exe /X{product_code}")
+        # Add/Remove Programs shows the icon that Windows Installer keeps for the product.
+        product = registry_values(rf"{CLASSES}\Installer\Products\{packed_guid(product_code)}")
+        icon = product["ProductIcon"][1]
+        self.assertEqual(unix_path(icon).read_bytes(),
+                         (SOURCE / "launcher/resources/TolvaneLauncher.ico").read_bytes())
+        # The shortcuts show the same icon.
+        shortcut_icon = (launcher, icon, 0)
+
+        self.assertEqual(registry_values(rf"{CLASSES}\{PROGID}"),
+                         {"(Default)": ("REG_SZ", "BASIC program")})
+        self.assertEqual(registry_values(rf"{CLASSES}\{PROGID}\shell\open\command"),
+                         {"(Default)": ("REG_SZ", f'"{launcher}" "%1"')})
+        self.assertEqual(registry_values(rf"{CLASSES}\{PROGID}\DefaultIcon"),
+                         {"(Default)": ("REG_SZ", f"{launcher},0")})
+        self.assertEqual(registry_values(rf"{CLASSES}\.bas\OpenWithProgids"),
+                         {PROGID: ("REG_SZ", "")})
+        self.assertEqual(registry_values(rf"{CLASSES}\Applications\{PROGRAM}\SupportedTypes"),
+                         {".bas": ("REG_SZ", "")})
+        self.assertEqual(registry_values(rf"{CLASSES}\.bas")["(Default)"], ("REG_SZ", bas_default))
+
+        self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {"Tolvane.exe"},
+                         {PROGRAM, "README.md", "LICENSE.txt"})
+        self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
+        self.assertEqual(shortcut(unix_path(START_MENU)), shortcut_icon)
+        if desktop:
+            self.assertEqual(shortcut(desktop_shortcut()), shortcut_icon)
+        else:
+            self.assertFalse(desktop_shortcut().exists())
+
+    def test_a_silent_install_sets_up_everything_and_its_uninstall_leaves_no_trace(self):
+        before = self.snapshot()
+        self.msiexec("/i", windows_path(MSI))
+        self.assertInstalled()
+        self.msiexec("/x", windows_path(MSI))
+        self.assertEqual(entries(), {})
+        self.assertUnchanged(before)
+
+    def test_the_folder_and_no_desktop_shortcut_from_the_command_line_are_remembered(self):
+        before = self.snapshot()
+        # One level below the drive: Wine's msiexec leaves behind an empty parent folder that it made.
+        folder = r"C:\Classroom Tolvane"
+        self.msiexec("/i", windows_path(MSI), f"INSTALLDIR={folder}", "DESKTOPSHORTCUT=0")
+        self.assertInstalled(folder, desktop=False)
+        # Uninstalled by its product code alone, as deployment tools do: the folder is found again.
+        self.msiexec("/x", property_of(MSI, "ProductCode"))
+        self.assertUnchanged(before)
+
+    def test_a_default_program_that_bas_files_have_is_kept_through_install_and_uninstall(self):
+        self.assertEqual(wine("reg", "add", rf"{CLASSES}\.bas", "/ve", "/d", "Other.Program",
+                              "/f").returncode, 0)
+        self.addCleanup(wine, "reg", "delete", rf"{CLASSES}\.bas", "/f")
+        before = self.snapshot()
+        self.msiexec("/i", windows_path(MSI))
+        self.assertInstalled(bas_default="Other.Program")
+        self.msiexec("/x", windows_path(MSI))
+        self.assertEqual(registry_values(rf"{CLASSES}\.bas"),
+                         {"(Default)": ("REG_SZ", "Other.Program")})
+        self.assertUnchanged(before)
+
+    def test_a_bas_file_opens_through_the_shell_with_the_interpreter_beside_the_launcher(self):
+        before = self.snapshot()
+        self.msiexec("/i", windows_path(MSI))
+        Layout.add_interpreter(unix_path(FOLDER))
+        layout = Layout(self)
+        opened = subprocess.run(["wine", "start", "/wait", "/unix", str(layout.demo)],
+                                cwd=layout.start, env=environment(
+                                    STANDIN_TRACE=windows_path(layout.trace)),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(opened.returncode, 0, opened.stderr)
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        self.assertEqual(layout.trace.read_bytes(), layout.report(
+            demo, work, Layout.PROGRAM, title="Win32 Tolvane", interpreter=f"{FOLDER}\\Tolvane.exe"))
+        self.msiexec("/x", windows_path(MSI))
+        # The interpreter, which the package did not install, stays, and its folder with it.
+        installed = f"drive_c/Program Files/{PRODUCT}"
+        self.assertUnchanged(before, left={installed, f"{installed}/Tolvane.exe"})
+        shutil.rmtree(unix_path(FOLDER))
+
+    def test_a_newer_version_replaces_an_older_one_and_an_older_one_is_refused(self):
+        before = self.snapshot()
+        with tempfile.TemporaryDirectory() as folder:
+            older = older_package(folder, "0.9.0")
+            self.msiexec("/i", windows_path(older))
+            self.assertEqual([entry["DisplayVersion"][1] for entry in entries().values()], ["0.9.0"])
+            self.msiexec("/i", windows_path(MSI))
+            self.assertEqual(list(entries()), [property_of(MSI, "ProductCode")])
+            self.assertInstalled()
+            # ERROR_INSTALL_FAILURE, with the package's message in the log.
+            self.msiexec("/i", windows_path(older), expected=1603)
+            self.assertInstalled()
+        self.msiexec("/x", windows_path(MSI))
+        self.assertUnchanged(before)
+
+    def test_a_repair_puts_back_a_deleted_launcher(self):
+        before = self.snapshot()
+        self.msiexec("/i", windows_path(MSI))
+        launcher = unix_path(rf"{FOLDER}\{PROGRAM}")
+        launcher.unlink()
+        self.msiexec("/i", windows_path(MSI), "REINSTALL=ALL", "REINSTALLMODE=vomus")
+        self.assertEqual(launcher.read_bytes(), (BUILD / PROGRAM).read_bytes())
+        self.msiexec("/x", windows_path(MSI))
+        self.assertUnchanged(before)
+
+
+if __name__ == "__main__":
+    unittest.main()
