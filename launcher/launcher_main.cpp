@@ -1,5 +1,6 @@
 #include "launcher/launcher_main.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,36 +31,38 @@ DWORD ReportStartFailure(Platform& platform, const std::string& program, DWORD e
   return ReportFailure(platform, L"Cannot start " + name + L": " + ErrorText(platform, error, name));
 }
 
-// The program file's name as the ANSI functions and the interpreter take it. That is the one
-// parameter as it arrived when the command line is the exact image of the one the caller passed in
-// UTF-16. Otherwise the image holds look-alikes that may name another file (Ł as L, a fullwidth quote
-// as a quote), so the parameter is read from the caller's own line, and taken in the form of
-// AnsiPathOf. Empty, after the report, when it has no such form.
-std::string ProgramFileName(Platform& platform, std::string_view commandLine,
-                            const std::string& parameter) {
+// The one parameter, as the ANSI functions and the interpreter take it, or none when the command line
+// does not hold exactly one. When the command line is the exact image of the one the caller passed
+// in UTF-16, its parameter is taken as it arrived. Otherwise the image holds look-alikes that may
+// name another file (Ł as L) or split one name in two (a fullwidth quote as a quote), so the
+// parameters are counted on the caller's own line, and the one taken in the form of AnsiPathOf,
+// which is empty, after the report, when it has none.
+std::optional<std::string> ProgramFileName(Platform& platform) {
+  const char* commandLine = platform.GetCommandLineA();
   const std::wstring callersLine = platform.GetCommandLineW();
-  if (ExactAnsiOf(platform, callersLine) == commandLine) return parameter;
-  const std::vector<std::wstring> parameters = CommandParameters(callersLine);
-  if (parameters.size() != 1) {
-    ReportFailure(platform, L"Cannot tell which file to run: the command line holds characters that "
-                            L"code page " + DecimalText(platform.GetACP()) +
-                                L" lacks, and with them it does not name one file");
-    return {};
+  if (ExactAnsiOf(platform, callersLine) == commandLine) {
+    std::vector<std::string> parameters = CommandParameters(commandLine);
+    if (parameters.size() != 1) return std::nullopt;
+    return std::move(parameters.front());
   }
-  const AnsiPath file = AnsiPathOf(platform, parameters.front());
+  const std::vector<std::wstring> parameters = CommandParameters(callersLine);
+  if (parameters.size() != 1) return std::nullopt;
+  AnsiPath file = AnsiPathOf(platform, parameters.front());
   if (file.path.empty()) {
     ReportFailure(platform, L"Cannot run " + parameters.front() + L": " + file.whyNot);
   }
-  return file.path;
+  return std::move(file.path);
 }
 
-// What the interpreter is given for the file: the file as given, or its absolute form when it is
-// relative with a folder part, which from the file's folder would name another file. When that is too
-// long for an ANSI program to open, its short form if that one is not.
+// What the interpreter is given for the file: the file as given when, from the working folder now,
+// it names what it named from the start folder, fullPath, and that absolute form otherwise. The
+// platform decides what a path names, whatever its form (sub/demo.bas, .\demo.bas, ..\x\demo.bas,
+// C:demo.bas). When the argument is too long for an ANSI program to open, its short form if that one
+// is not.
 std::string InterpreterArgument(Platform& platform, const std::string& file,
-                                const std::string& fullPath, const LeadBytes& leadBytes) {
+                                const std::string& fullPath) {
   std::string argument =
-      IsRelativeWithFolder(file, leadBytes) && !fullPath.empty() ? fullPath : file;
+      fullPath.empty() || FullPathOf(platform, file) == fullPath ? file : fullPath;
   // Counted in bytes, which are never fewer than the characters.
   if (argument.size() >= MAX_PATH) {
     const std::string shortForm = ShortFormOf(platform, argument);
@@ -74,39 +77,43 @@ DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   // Without a console (all standard handles redirected) there is no title to set.
   platform.SetConsoleTitleA(ConsoleTitle);
 
-  const char* commandLine = platform.GetCommandLineA();
-  const std::vector<std::string> parameters = CommandParameters(commandLine);
-  if (parameters.size() != 1) {
+  const std::optional<std::string> file = ProgramFileName(platform);
+  if (!file) {
     platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION);
     return 0;
   }
-  const std::string file = ProgramFileName(platform, commandLine, parameters.front());
-  if (file.empty()) return ExitStatusStartFailed;
+  if (file->empty()) return ExitStatusStartFailed;
 
   output.WriteLine(WorkingFolder(platform));
   output.WriteLine("");
   // When the folder cannot be entered, the interpreter runs in the start folder all the same.
-  const LeadBytes leadBytes = SystemLeadBytes(platform);
-  const std::string fullPath = FullPathOf(platform, file);
-  ChangeWorkingFolder(platform, FolderPartOf(fullPath, leadBytes));
+  const std::string fullPath = FullPathOf(platform, *file);
+  ChangeWorkingFolder(platform, FolderPartOf(fullPath, SystemLeadBytes(platform)));
   output.WriteLine(WorkingFolder(platform));
   output.WriteLine("");
-  output.WriteLine(file);
+  output.WriteLine(*file);
   output.WriteLine("");
   // The lines go before anything of the interpreter's in a log, and a failed write stops the launch
   // here, before the interpreter starts.
   output.Flush();
 
-  const std::string programFile = ProgramFileOf(platform, InterpreterProgram);
-  if (programFile.empty()) {
+  const ProgramFile interpreter = ProgramFileOf(platform, InterpreterProgram);
+  if (interpreter.found.empty()) {
     return ReportStartFailure(platform, InterpreterProgram, ERROR_FILE_NOT_FOUND);
   }
-  const std::string argument = InterpreterArgument(platform, file, fullPath, leadBytes);
+  if (interpreter.path.empty()) {
+    return ReportFailure(platform,
+                         L"Cannot start " + WideOf(platform, interpreter.found) + L": " +
+                             interpreter.whyNot);
+  }
+  const std::string argument = InterpreterArgument(platform, *file, fullPath);
   // The interpreter's own exit status is its business: the launch succeeded once it has run.
   DWORD interpreterStatus;
   const DWORD startError =
-      RunProgramAndWait(platform, programFile,
+      RunProgramAndWait(platform, interpreter.path,
                         std::string(InterpreterProgram) + " \"" + argument + "\"", interpreterStatus);
-  if (startError != ERROR_SUCCESS) return ReportStartFailure(platform, programFile, startError);
+  if (startError != ERROR_SUCCESS) {
+    return ReportStartFailure(platform, interpreter.found, startError);
+  }
   return 0;
 }

@@ -43,6 +43,19 @@ std::string ExactShortFormOf(Platform& platform, const std::wstring& path, std::
     whyNot = L", and it has no short name";
     return {};
   }
+  // Windows computes a short name from the long one, and another file may bear it as its own long
+  // name (one unpacked from an archive, say): then the short form names that file. It is taken only
+  // when it reads back as the same file as the path itself.
+  const auto longFormOf = [&](const std::wstring& form) {
+    return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+      return platform.GetLongPathNameW(form.c_str(), buffer, size);
+    });
+  };
+  const std::wstring longForm = longFormOf(shortForm);
+  if (longForm.empty() || longForm != longFormOf(path)) {
+    whyNot = L", and its short name names another file";
+    return {};
+  }
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
   if (!exact) whyNot = L", nor can its short name";
   return exact.value_or(std::string());
@@ -68,12 +81,6 @@ bool IsSlash(Char c) {
 template <typename Char>
 bool HasDriveAndRoot(std::basic_string_view<Char> path) {
   return path.size() >= 3 && path[1] == ':' && IsSlash(path[2]);
-}
-
-// A path that names the same file from any working folder: a drive and a root, or a root alone (on
-// the working folder's drive, which the launcher never leaves), a share among them.
-bool IsRooted(std::string_view path) {
-  return HasDriveAndRoot(path) || (!path.empty() && IsSlash(path[0]));
 }
 
 bool IsAbsoluteFolder(std::wstring_view folder) {
@@ -132,10 +139,6 @@ std::string FolderPartOf(std::string_view path, const LeadBytes& leadBytes) {
   return std::string(path.substr(0, end));
 }
 
-bool IsRelativeWithFolder(std::string_view path, const LeadBytes& leadBytes) {
-  return !IsRooted(path) && !FolderPartOf(path, leadBytes).empty();
-}
-
 bool ChangeWorkingFolder(Platform& platform, const std::string& folder) {
   if (platform.SetCurrentDirectoryA(folder.c_str())) return true;
   const std::string shortForm = ShortFormOf(platform, folder);
@@ -164,23 +167,35 @@ std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {
   return folders;
 }
 
-std::string ProgramFileOf(Platform& platform, const std::string& name) {
+ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
   const LeadBytes leadBytes = SystemLeadBytes(platform);
-  const auto fileIn = [&](std::string folder) -> std::string {
+  const auto fileIn = [&](std::string folder) -> ProgramFile {
     if (folder.empty()) return {};
     if (FolderPartOf(folder, leadBytes).size() != folder.size()) folder += '\\';
     const std::string file = folder + name;
-    const DWORD attributes = platform.GetFileAttributesA(file.c_str());
+    // Too long for the ANSI functions (counted in bytes, which are never fewer than the characters),
+    // it is checked and started by its short form.
+    const std::string path = file.size() < MAX_PATH ? file : ShortFormOf(platform, file);
+    if (path.empty()) {
+      // Only a wide function tells whether it is there at all.
+      const std::wstring wide = WideOf(platform, file);
+      const bool there = !FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+                            return platform.GetLongPathNameW(wide.c_str(), buffer, size);
+                          }).empty();
+      if (!there) return {};
+      return {{}, file, L"its path is too long for the ANSI functions, and it has no short form"};
+    }
+    const DWORD attributes = platform.GetFileAttributesA(path.c_str());
     const bool found =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    return found ? file : std::string();
+    return found ? ProgramFile{path, file, {}} : ProgramFile{};
   };
   // PATH is read only when the launcher's folder lacks the file.
-  std::string file = fileIn(LauncherFolder(platform, leadBytes));
-  if (!file.empty()) return file;
+  ProgramFile file = fileIn(LauncherFolder(platform, leadBytes));
+  if (!file.found.empty()) return file;
   for (const std::wstring& folder : PathFolders(EnvironmentVariable(platform, L"PATH"))) {
     file = fileIn(AnsiPathOf(platform, folder).path);
-    if (!file.empty()) return file;
+    if (!file.found.empty()) return file;
   }
   return {};
 }

@@ -44,10 +44,6 @@ std::string FullPathOf(Platform& platform, const std::string& path);
 // that is the second byte of a double-byte character does not count.
 std::string FolderPartOf(std::string_view path, const LeadBytes& leadBytes);
 
-// True for a path with a folder part that does not start at a root, such as sub\demo.bas,
-// ..\x\demo.bas or C:sub\demo.bas: from another working folder it would name another file.
-bool IsRelativeWithFolder(std::string_view path, const LeadBytes& leadBytes);
-
 // True when the process's working folder is now folder, entered by its short form when the ANSI
 // function refuses the folder itself (one too long for it, say).
 bool ChangeWorkingFolder(Platform& platform, const std::string& folder);
@@ -61,7 +57,17 @@ std::string WorkingFolder(Platform& platform);
 // out: they would name folders below the working folder, which is the dropped file's folder.
 std::vector<std::wstring> PathFolders(std::wstring_view pathVariable);
 
-// The full path of the file called name in the launcher's own folder or, failing that, in the first
-// of the PathFolders that has it; empty when none has. Each folder is taken in the form of AnsiPathOf,
-// and left out when it has none.
-std::string ProgramFileOf(Platform& platform, const std::string& name);
+// A program file as found: found is its full path, and path the form to check and start it by: the
+// same, or its short form when the full path is too long for the ANSI functions. Both are empty
+// when no folder has the file; path alone is empty when the file has no form to start it by, and
+// whyNot then says why, for a report.
+struct ProgramFile {
+  std::string path;
+  std::string found;
+  std::wstring whyNot;
+};
+
+// The file called name in the launcher's own folder or, failing that, in the first of the
+// PathFolders that has it. Each folder is taken in the form of AnsiPathOf, and left out when it has
+// none.
+ProgramFile ProgramFileOf(Platform& platform, const std::string& name);

@@ -13,9 +13,10 @@ constexpr DWORD WaitPollInterval = 100;
 
 // Starts programFile, a full path, with commandLine, in the same console, environment and working
 // folder, with the inheritable handles. Waits until it has ended and sets exitStatus to its exit
-// status. Returns ERROR_SUCCESS when the program ran, otherwise the reason it could not start, with
-// exitStatus left at ExitStatusNotStarted. The command line is a copy, since CreateProcessA may write
-// into it.
+// status. Returns ERROR_SUCCESS when the program ran, otherwise the reason it could not start: the
+// platform's, with exitStatus left at ExitStatusNotStarted, or, when the loader refused the program
+// before it ran any code of its own (a DLL it needs is missing, say), the error that stands for the
+// loader's status in exitStatus. The command line is a copy, since CreateProcessA may write into it.
 DWORD RunProgramAndWait(Platform& platform, const std::string& programFile,
                         std::string commandLine, DWORD& exitStatus);
 

@@ -50,6 +50,7 @@ class Platform {
   // Files and folders
   virtual DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) = 0;
   virtual DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) = 0;
+  virtual DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) = 0;
   virtual BOOL SetCurrentDirectoryA(LPCSTR folder) = 0;
   virtual DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) = 0;
   virtual DWORD GetFileAttributesA(LPCSTR path) = 0;

@@ -124,6 +124,9 @@ class Win32Platform final : public Platform {
   DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override {
     return ::GetShortPathNameW(path, buffer, size);
   }
+  DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override {
+    return ::GetLongPathNameW(path, buffer, size);
+  }
   BOOL SetCurrentDirectoryA(LPCSTR folder) override { return ::SetCurrentDirectoryA(folder); }
   DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) override {
     return ::GetCurrentDirectoryW(size, buffer);

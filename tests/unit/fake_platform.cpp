@@ -1,7 +1,9 @@
 #include "tests/unit/fake_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 
 namespace {
 
@@ -244,6 +246,7 @@ DWORD FakePlatform::FormatMessageW(DWORD flags, const void*, DWORD messageId, DW
       {ERROR_INVALID_HANDLE, L"The handle is invalid.\r\n"},
       {ERROR_DISK_FULL, L"There is not enough space on the disk.\r\n"},
       {ERROR_BAD_EXE_FORMAT, L"%1 is not a valid Win32 application.\r\n"},
+      {ERROR_MOD_NOT_FOUND, L"The specified module could not be found.\r\n"},
   };
   const auto message = messages.find(messageId);
   if (message == messages.end()) return Fail(317);  // ERROR_MR_MID_NOT_FOUND
@@ -395,11 +398,55 @@ BOOL FakePlatform::WriteConsoleW(HANDLE console, const void* text, DWORD count, 
   return TRUE;
 }
 
+std::wstring FakePlatform::FullPathFromWorkingFolder(std::wstring path) const {
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  if (path.rfind(LR"(\\)", 0) == 0) return path;  // a share
+  std::wstring base;  // the folder the rest of the path starts from, with its drive
+  std::wstring_view rest = path;
+  const bool drive = path.size() >= 2 && path[1] == L':';
+  if (drive && path.size() >= 3 && path[2] == L'\\') {
+    base = path.substr(0, 2);
+    rest.remove_prefix(3);
+  } else if (drive) {
+    const WCHAR letter = static_cast<WCHAR>(std::towupper(path[0]));
+    const WCHAR current = static_cast<WCHAR>(std::towupper(workingFolder[0]));
+    const auto other = driveFolders.find(letter);
+    base = current == letter               ? workingFolder
+           : other != driveFolders.end() ? other->second
+                                         : std::wstring{letter, L':'};
+    rest.remove_prefix(2);
+  } else if (!path.empty() && path[0] == L'\\') {
+    base = workingFolder.substr(0, 2);
+    rest.remove_prefix(1);
+  } else {
+    base = workingFolder;
+  }
+  // The path's names after the drive, the base's first; each "." stays where it is and each ".."
+  // goes up one folder, never above the root.
+  const std::wstring joined = base.substr(2) + L"\\" + std::wstring(rest);
+  std::vector<std::wstring> names;
+  for (std::size_t at = 0; at <= joined.size();) {
+    const std::size_t end = std::min(joined.find(L'\\', at), joined.size());
+    const std::wstring name = joined.substr(at, end - at);
+    if (name == L"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (name != L"." && !name.empty()) {
+      names.push_back(name);
+    }
+    at = end + 1;
+  }
+  std::wstring full = base.substr(0, 2);
+  for (const std::wstring& name : names) full += L"\\" + name;
+  if (full.size() == 2 || (!rest.empty() && rest.back() == L'\\')) full += L'\\';
+  return full;
+}
+
 DWORD FakePlatform::GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR*) {
   Record("GetFullPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
   const auto full = fullPaths.find(path);
-  if (full == fullPaths.end()) return Fail(ERROR_FILE_NOT_FOUND);
-  return Answer(full->second, buffer, size);
+  if (full != fullPaths.end()) return Answer(full->second, buffer, size);
+  if (*path == L'\0') return Fail(ERROR_INVALID_PARAMETER);
+  return Answer(FullPathFromWorkingFolder(path), buffer, size);
 }
 
 DWORD FakePlatform::GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
@@ -407,6 +454,16 @@ DWORD FakePlatform::GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
   const auto shortForm = shortPaths.find(path);
   if (shortForm == shortPaths.end()) return Fail(ERROR_FILE_NOT_FOUND);
   return Answer(shortForm->second, buffer, size);
+}
+
+DWORD FakePlatform::GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
+  Record("GetLongPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
+  const auto answer = longPaths.find(path);
+  if (answer != longPaths.end()) return Answer(answer->second, buffer, size);
+  for (const auto& [longForm, shortForm] : shortPaths) {
+    if (shortForm == path || longForm == path) return Answer(longForm, buffer, size);
+  }
+  return Fail(ERROR_FILE_NOT_FOUND);
 }
 
 BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {

@@ -25,9 +25,15 @@ class FakePlatform : public Platform {
   // Folders that exist, as SetCurrentDirectoryA and GetFileAttributesA are given them.
   std::set<std::string> folders;
   std::set<std::string> files = {R"(C:\bin\Tolvane.exe)"};
-  // GetFullPathNameW's and GetShortPathNameW's answers; any other path fails as not found.
+  // GetFullPathNameW's answers; any other path is made absolute from the working folder, or from
+  // driveFolders' working folder of another drive (its root when it has none), as Windows does.
   std::map<std::wstring, std::wstring> fullPaths;
+  std::map<WCHAR, std::wstring> driveFolders;
+  // GetShortPathNameW's answers; any other path fails as not found.
   std::map<std::wstring, std::wstring> shortPaths;
+  // GetLongPathNameW's answers. Any other short form of shortPaths reads back as its long path, a
+  // long path of shortPaths as itself; any other path fails as not found.
+  std::map<std::wstring, std::wstring> longPaths;
   std::wstring moduleFileName = LR"(C:\bin\TolvaneLauncher.exe)";
   std::map<std::wstring, std::wstring> environment;
 
@@ -92,6 +98,7 @@ class FakePlatform : public Platform {
                      void* reserved) override;
   DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) override;
   DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
+  DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
   BOOL SetCurrentDirectoryA(LPCSTR folder) override;
   DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) override;
   DWORD GetFileAttributesA(LPCSTR path) override;
@@ -115,6 +122,7 @@ class FakePlatform : public Platform {
   // The fake code page's bytes for text; false when a character has none and takes the default.
   bool Encode(std::wstring_view text, bool bestFitAllowed, std::string& bytes) const;
   std::wstring Decode(std::string_view bytes) const;
+  std::wstring FullPathFromWorkingFolder(std::wstring path) const;
 
   std::string bestFitImage_;
   std::wstring callersLine_;

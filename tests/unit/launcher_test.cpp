@@ -57,11 +57,11 @@ TEST(LauncherMainTest, ADroppedFileRunsTheInterpreterInItsFolder) {
                 R"(WriteConsoleW(stdout, "C:\start\r\n"))",
                 R"(MultiByteToWideChar(0, 0x0, "\r\n"))",
                 R"(WriteConsoleW(stdout, "\r\n"))",
-                "GetCPInfo(0)",
                 R"(MultiByteToWideChar(0, 0x0, "C:\work\demo.bas"))",
                 R"(GetFullPathNameW("C:\work\demo.bas", 1024))",
                 "GetACP()",
                 R"(WideCharToMultiByte(0, 0x400, "C:\work\demo.bas", asks used default))",
+                "GetCPInfo(0)",
                 R"(SetCurrentDirectoryA("C:\work\"))",
                 "GetCurrentDirectoryW(1024)",
                 "GetACP()",
@@ -79,6 +79,12 @@ TEST(LauncherMainTest, ADroppedFileRunsTheInterpreterInItsFolder) {
                 "GetACP()",
                 R"(WideCharToMultiByte(0, 0x400, "C:\bin\TolvaneLauncher.exe", asks used default))",
                 R"(GetFileAttributesA("C:\bin\Tolvane.exe"))",
+                // What the file's path names from its folder, which here is what it names from the
+                // start folder.
+                R"(MultiByteToWideChar(0, 0x0, "C:\work\demo.bas"))",
+                R"(GetFullPathNameW("C:\work\demo.bas", 1024))",
+                "GetACP()",
+                R"(WideCharToMultiByte(0, 0x400, "C:\work\demo.bas", asks used default))",
                 "SetConsoleCtrlHandler(handler, TRUE)",
                 R"(CreateProcessA("C:\bin\Tolvane.exe", "Tolvane.exe "C:\work\demo.bas"", )"
                 R"(inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup))",
@@ -164,6 +170,11 @@ TEST_P(UsageTest, ShowsTheUsageNoticeAndNothingElse) {
                 "SetDefaultDllDirectories(0x800)",
                 R"(SetConsoleTitleA("Win32 Tolvane"))",
                 "GetCommandLineA()",
+                // The count comes from the caller's own line when the image is not exact.
+                "GetCommandLineW()",
+                "GetACP()",
+                "WideCharToMultiByte(0, 0x400, \"" + std::string(GetParam().commandLine) +
+                    "\", asks used default)",
                 "MessageBoxA(NULL, \"    Drop your basic program    \\r"
                 "    onto the icon to run it    \\r"
                 "    with Tolvane    \", \"Information\", 0x40)",
@@ -175,47 +186,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageTest, testing::ValuesIn(UsageCases), CaseNa
 struct ParameterCase {
   const char* what;
   const char* commandLine;
-  const char* parameter;
-  const char* fullPath;
-  const char* folder;
+  const char* folder;  // the one folder that can be entered
   const char* expectedOutput;
   const char* expectedCommandLine;
 };
 
+// The interpreter gets the parameter as given when, from the folder it starts in, it names the file
+// it names from the start folder; otherwise its absolute form. The echo shows it as given.
 const ParameterCase ParameterCases[] = {
-    // A relative path with a folder part would name another file from the new working folder: the
-    // interpreter gets its absolute form, the echo shows it as given.
-    {"relative path", R"(TolvaneLauncher.exe sub\demo.bas)", R"(sub\demo.bas)",
-     R"(C:\start\sub\demo.bas)",
-     R"(C:\start\sub\)", "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\nsub\\demo.bas\r\n\r\n",
+    {"relative path", R"(TolvaneLauncher.exe sub\demo.bas)", R"(C:\start\sub\)",
+     "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\nsub\\demo.bas\r\n\r\n",
      R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
-    {"relative path beside the start folder", R"(TolvaneLauncher.exe ..\x\demo.bas)",
-     R"(..\x\demo.bas)", R"(C:\x\demo.bas)", R"(C:\x\)",
-     "C:\\start\r\n\r\nC:\\x\r\n\r\n..\\x\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:\x\demo.bas"")"},
-    {"relative to a drive's folder", R"(TolvaneLauncher.exe D:sub\demo.bas)", R"(D:sub\demo.bas)",
-     R"(D:\d\sub\demo.bas)", R"(D:\d\sub\)",
-     "C:\\start\r\n\r\nD:\\d\\sub\r\n\r\nD:sub\\demo.bas\r\n\r\n",
+    {"relative path with forward slashes", R"(TolvaneLauncher.exe sub/demo.bas)",
+     R"(C:\start\sub\)", "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\nsub/demo.bas\r\n\r\n",
+     R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
+    {"relative path from a dot", R"(TolvaneLauncher.exe ./sub/demo.bas)", R"(C:\start\sub\)",
+     "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\n./sub/demo.bas\r\n\r\n",
+     R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
+    {"relative path beside the start folder", R"(TolvaneLauncher.exe ..\x\sub\demo.bas)",
+     R"(C:\x\sub\)", "C:\\start\r\n\r\nC:\\x\\sub\r\n\r\n..\\x\\sub\\demo.bas\r\n\r\n",
+     R"("Tolvane.exe "C:\x\sub\demo.bas"")"},
+    // From C:\x, ..\x\demo.bas is still C:\x\demo.bas.
+    {"relative path that names the same file from its folder", R"(TolvaneLauncher.exe ..\x\demo.bas)",
+     R"(C:\x\)", "C:\\start\r\n\r\nC:\\x\r\n\r\n..\\x\\demo.bas\r\n\r\n",
+     R"("Tolvane.exe "..\x\demo.bas"")"},
+    {"relative to the start folder's drive", R"(TolvaneLauncher.exe C:sub\demo.bas)",
+     R"(C:\start\sub\)",
+     "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\nC:sub\\demo.bas\r\n\r\n",
+     R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
+    {"relative to another drive's folder", R"(TolvaneLauncher.exe D:sub\demo.bas)",
+     R"(D:\d\sub\)", "C:\\start\r\n\r\nD:\\d\\sub\r\n\r\nD:sub\\demo.bas\r\n\r\n",
      R"("Tolvane.exe "D:\d\sub\demo.bas"")"},
-    {"bare name", R"(TolvaneLauncher.exe demo.bas)", "demo.bas", R"(C:\start\demo.bas)",
-     R"(C:\start\)", "C:\\start\r\n\r\nC:\\start\r\n\r\ndemo.bas\r\n\r\n",
-     R"("Tolvane.exe "demo.bas"")"},
-    {"path with spaces", R"(TolvaneLauncher.exe "C:\my files\demo.bas")",
-     R"(C:\my files\demo.bas)", R"(C:\my files\demo.bas)",
-     R"(C:\my files\)", "C:\\start\r\n\r\nC:\\my files\r\n\r\nC:\\my files\\demo.bas\r\n\r\n",
+    // Its folder part ends at the stream's colon, a folder that cannot be entered: the working
+    // folder stays, and there the parameter names the same stream.
+    {"a stream of a file below", R"(TolvaneLauncher.exe sub\demo.bas:v2)", R"(C:\start\sub\)",
+     "C:\\start\r\n\r\nC:\\start\r\n\r\nsub\\demo.bas:v2\r\n\r\n",
+     R"("Tolvane.exe "sub\demo.bas:v2"")"},
+    {"a dot and the name", R"(TolvaneLauncher.exe .\demo.bas)", R"(C:\start\)",
+     "C:\\start\r\n\r\nC:\\start\r\n\r\n.\\demo.bas\r\n\r\n", R"("Tolvane.exe ".\demo.bas"")"},
+    {"bare name", R"(TolvaneLauncher.exe demo.bas)", R"(C:\start\)",
+     "C:\\start\r\n\r\nC:\\start\r\n\r\ndemo.bas\r\n\r\n", R"("Tolvane.exe "demo.bas"")"},
+    {"from the root of the drive", R"(TolvaneLauncher.exe \work\demo.bas)", R"(C:\work\)",
+     "C:\\start\r\n\r\nC:\\work\r\n\r\n\\work\\demo.bas\r\n\r\n",
+     R"("Tolvane.exe "\work\demo.bas"")"},
+    {"full path with forward slashes", R"(TolvaneLauncher.exe C:/work/demo.bas)", R"(C:\work\)",
+     "C:\\start\r\n\r\nC:\\work\r\n\r\nC:/work/demo.bas\r\n\r\n",
+     R"("Tolvane.exe "C:/work/demo.bas"")"},
+    {"path with spaces", R"(TolvaneLauncher.exe "C:\my files\demo.bas")", R"(C:\my files\)",
+     "C:\\start\r\n\r\nC:\\my files\r\n\r\nC:\\my files\\demo.bas\r\n\r\n",
      R"("Tolvane.exe "C:\my files\demo.bas"")"},
     {"folder that does not exist", R"(TolvaneLauncher.exe C:\nowhere\demo.bas)",
-     R"(C:\nowhere\demo.bas)", R"(C:\nowhere\demo.bas)", R"(C:\elsewhere\)",
-     "C:\\start\r\n\r\nC:\\start\r\n\r\nC:\\nowhere\\demo.bas\r\n\r\n",
+     R"(C:\elsewhere\)", "C:\\start\r\n\r\nC:\\start\r\n\r\nC:\\nowhere\\demo.bas\r\n\r\n",
      R"("Tolvane.exe "C:\nowhere\demo.bas"")"},
+    {"relative path into a folder that does not exist", R"(TolvaneLauncher.exe nowhere\demo.bas)",
+     R"(C:\elsewhere\)", "C:\\start\r\n\r\nC:\\start\r\n\r\nnowhere\\demo.bas\r\n\r\n",
+     R"("Tolvane.exe "nowhere\demo.bas"")"},
 };
 
 class ParameterTest : public testing::TestWithParam<ParameterCase> {};
 
-TEST_P(ParameterTest, EchoesAndPassesTheParameterUnchanged) {
+TEST_P(ParameterTest, EchoesTheParameterAndPassesAFormThatNamesTheSameFile) {
   const ParameterCase& c = GetParam();
   FakePlatform platform = Dropped(c.commandLine);
-  platform.fullPaths = {{Wide(c.parameter), Wide(c.fullPath)}};
+  platform.fullPaths.clear();
+  platform.driveFolders = {{L'D', LR"(D:\d)"}};
   platform.folders = {c.folder};
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.standardOutput, c.expectedOutput);
@@ -288,6 +322,59 @@ TEST(LauncherMainTest, AnInterpreterThatWillNotStartGivesThePlatformsReasonAndIt
   EXPECT_EQ(platform.standardError,
             "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 "
             "application. (error 193)\r\n");
+}
+
+// A Tolvane.exe that the loader refuses (a DLL it needs is missing) never ran: that is a failed start,
+// with the box when the launcher is alone on its console.
+TEST(LauncherMainTest, AnInterpreterThatTheLoaderRefusesIsAFailedStart) {
+  FakePlatform platform = Dropped();
+  platform.childExitCode = 0xC0000135;  // STATUS_DLL_NOT_FOUND
+  platform.consoleProcessCount = 1;
+  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  const std::string reason =
+      "Cannot start C:\\bin\\Tolvane.exe: The specified module could not be found. (error 126)";
+  EXPECT_EQ(platform.standardError, reason + "\r\n");
+  EXPECT_EQ(platform.CallsTo({"MessageBoxW"}),
+            (std::vector<std::string>{"MessageBoxW(NULL, \"" + reason + "\", \"Win32 Tolvane\", 0x30)"}));
+}
+
+// A Tolvane.exe in a folder of PATH whose path is too long for the ANSI functions is started by its
+// short form; a report names it by its full path.
+TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) {
+  const std::wstring folder = L"C:\\" + std::wstring(255, L't');
+  const std::wstring interpreter = folder + L"\\Tolvane.exe";
+  FakePlatform platform = Dropped();
+  platform.files = {R"(C:\TTTTTT~1\Tolvane.exe)"};
+  platform.environment[L"PATH"] = folder;
+  platform.shortPaths = {{interpreter, LR"(C:\TTTTTT~1\Tolvane.exe)"}};
+  EXPECT_EQ(Launch(platform), 0u);
+  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
+  ASSERT_EQ(create.size(), 1u);
+  EXPECT_EQ(create[0].rfind(R"(CreateProcessA("C:\TTTTTT~1\Tolvane.exe", "Tolvane.exe "C:\work\demo.bas"")",
+                            0),
+            0u)
+      << create[0];
+
+  // Where the platform cannot start it, the report names the file that was found.
+  platform = Dropped();
+  platform.files = {R"(C:\TTTTTT~1\Tolvane.exe)"};
+  platform.environment[L"PATH"] = folder;
+  platform.shortPaths = {{interpreter, LR"(C:\TTTTTT~1\Tolvane.exe)"}};
+  platform.createProcessError = ERROR_FILE_NOT_FOUND;
+  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(platform.standardError, "Cannot start " + Utf8(interpreter) +
+                                        ": The system cannot find the file specified. (error 2)\r\n");
+
+  // Without a short form it cannot be started at all, and the report says why.
+  platform = Dropped();
+  platform.files.clear();
+  platform.environment[L"PATH"] = folder;
+  platform.longPaths = {{interpreter, interpreter}};
+  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(platform.standardError,
+            "Cannot start " + Utf8(interpreter) +
+                ": its path is too long for the ANSI functions, and it has no short form\r\n");
+  EXPECT_TRUE(platform.CallsTo({"CreateProcessA"}).empty());
 }
 
 struct BrokenOutputCase {
@@ -402,16 +489,42 @@ TEST(LauncherMainTest, AFileWithNoExactNameStartsNothingAndSaysWhy) {
   }
 }
 
-TEST(LauncherMainTest, ALineThatNamesSeveralFilesWithItsOwnCharactersStartsNothing) {
-  // Fullwidth quotes, which the image makes into quotes around one parameter.
-  FakePlatform platform;
-  platform.callersCommandLine = L"TolvaneLauncher.exe \uFF02a b\uFF02";
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
-  EXPECT_EQ(platform.standardOutput, "");
-  EXPECT_EQ(platform.standardError,
-            "Cannot tell which file to run: the command line holds characters that code page 1252 "
-            "lacks, and with them it does not name one file\r\n");
-  EXPECT_TRUE(platform.CallsTo({"CreateProcessA"}).empty());
+// The files are counted on the caller's own line when its image is not exact: best fit may join two
+// names into one (fullwidth quotes as quotes) or split one in two (a fullwidth quote, or a space of
+// another width, as what ends a parameter).
+TEST(LauncherMainTest, TheFilesAreCountedOnTheCallersOwnLine) {
+  struct Case {
+    const char* what;
+    std::wstring line;
+    std::wstring file;  // the one file, or empty for the usage notice
+  };
+  const Case cases[] = {
+      {"two names that fullwidth quotes would join", L"TolvaneLauncher.exe \uFF02a b\uFF02", L""},
+      {"a fullwidth quote before a space, quoted by the shell",
+       L"TolvaneLauncher.exe \"C:\\w\\x\uFF02 y.bas\"", L"C:\\w\\x\uFF02 y.bas"},
+      {"an en space", L"TolvaneLauncher.exe C:\\w\\a\u2002b.bas", L"C:\\w\\a\u2002b.bas"},
+      {"an ideographic space", L"TolvaneLauncher.exe C:\\w\\a\u3000b.bas", L"C:\\w\\a\u3000b.bas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform;
+    platform.callersCommandLine = c.line;
+    platform.bestFit[L'\u2002'] = " ";
+    platform.bestFit[L'\u3000'] = " ";
+    platform.shortPaths = {{c.file, LR"(C:\w\AB~1.BAS)"}};
+    platform.folders = {R"(C:\w\)"};
+    EXPECT_EQ(Launch(platform), 0u);
+    const std::vector<std::string> boxes = platform.CallsTo({"MessageBoxA"});
+    const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
+    if (c.file.empty()) {
+      EXPECT_EQ(boxes.size(), 1u);
+      EXPECT_TRUE(create.empty());
+    } else {
+      EXPECT_TRUE(boxes.empty());
+      ASSERT_EQ(create.size(), 1u);
+      EXPECT_NE(create[0].find(R"("Tolvane.exe "C:\w\AB~1.BAS"")"), std::string::npos) << create[0];
+    }
+  }
 }
 
 TEST(LauncherMainTest, InAUtf8CodePageEveryWellFormedNameIsExact) {

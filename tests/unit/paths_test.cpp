@@ -65,36 +65,6 @@ TEST(SystemLeadBytesTest, ComesFromTheCodePagesRanges) {
   EXPECT_EQ(SystemLeadBytes(platform), ShiftJis());
 }
 
-struct RelativeCase {
-  const char* what;
-  bool shiftJis;
-  std::string path;
-  bool expected;
-};
-
-const RelativeCase RelativeCases[] = {
-    {"below the working folder", false, R"(sub\demo.bas)", true},
-    {"beside it", false, R"(..\x\demo.bas)", true},
-    {"below a drive's working folder", false, R"(C:sub\demo.bas)", true},
-    {"a bare name", false, "demo.bas", false},
-    {"a full path", false, R"(C:\work\demo.bas)", false},
-    {"a full path with slashes", false, "D:/games/demo.bas", false},
-    {"from the root of the drive", false, R"(\work\demo.bas)", false},
-    {"on a share", false, R"(\\server\share\demo.bas)", false},
-    {"a name ending in a backslash byte in a single byte code page", false, HYO, true},
-    {"a name ending in a double byte character", true, HYO, false},
-};
-
-class IsRelativeWithFolderTest : public testing::TestWithParam<RelativeCase> {};
-
-TEST_P(IsRelativeWithFolderTest, TellsPathsThatNameAnotherFileFromAnotherFolder) {
-  const RelativeCase& c = GetParam();
-  EXPECT_EQ(IsRelativeWithFolder(c.path, c.shiftJis ? ShiftJis() : LeadBytes{}), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, IsRelativeWithFolderTest, testing::ValuesIn(RelativeCases),
-                         CaseName<RelativeCase>);
-
 // A file whose folder's name code page 1252 lacks, and what Windows' short names make of it.
 const std::wstring Lukasz = L"C:\\\u0141ukasz\\b.bas";
 const std::wstring LukaszShort = LR"(C:\_UKA~INY\b.bas)";
@@ -106,6 +76,7 @@ struct AnsiPathCase {
   std::map<std::wstring, std::wstring> shortPaths;
   std::string expected;
   std::wstring whyNot;
+  std::map<std::wstring, std::wstring> longPaths = {};
 };
 
 const AnsiPathCase AnsiPathCases[] = {
@@ -118,6 +89,10 @@ const AnsiPathCase AnsiPathCases[] = {
      CodePage + L", and it has no short name"},
     {"a short name that is not exact either", Lukasz,
      {{Lukasz, L"C:\\\u0141UKASZ~1\\b.bas"}}, "", CodePage + L", nor can its short name"},
+    // A folder literally called _UKA~INY beside C:\Łukasz bears the short name Windows computes
+    // for it: the short form then reads back as that folder's file.
+    {"a short name that another file bears as its own", Lukasz, {{Lukasz, LukaszShort}}, "",
+     CodePage + L", and its short name names another file", {{LukaszShort, LukaszShort}}},
     {"no short form to be had", Lukasz, {}, "",
      CodePage + L", and its short name cannot be read: "
                 L"The system cannot find the file specified. (error 2)"},
@@ -129,6 +104,7 @@ TEST_P(AnsiPathOfTest, IsExactOrShortOrNone) {
   const AnsiPathCase& c = GetParam();
   FakePlatform platform;
   platform.shortPaths = c.shortPaths;
+  platform.longPaths = c.longPaths;
   const AnsiPath path = AnsiPathOf(platform, c.path);
   EXPECT_EQ(path.path, c.expected);
   EXPECT_EQ(Utf8(path.whyNot), Utf8(c.whyNot));
@@ -143,7 +119,7 @@ TEST(FullPathOfTest, TakesThePlatformsAnswerOrNothing) {
   FakePlatform platform;
   platform.fullPaths[L"sub\\demo.bas"] = LR"(C:\start\sub\demo.bas)";
   EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), R"(C:\start\sub\demo.bas)");
-  EXPECT_EQ(FullPathOf(platform, "nowhere"), "");
+  // The platform refuses an empty path.
   EXPECT_EQ(FullPathOf(platform, ""), "");
 }
 
@@ -246,7 +222,7 @@ TEST(ProgramFileOfTest, PrefersTheFileBesideTheLauncherAndThenReadsNoPath) {
   FakePlatform platform;
   platform.environment[L"PATH"] = LR"(C:\tools)";
   platform.files.insert(R"(C:\tools\Tolvane.exe)");
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), R"(C:\bin\Tolvane.exe)");
+  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\bin\Tolvane.exe)");
   EXPECT_EQ(platform.CallsTo({"GetFileAttributesA", "GetEnvironmentVariableW"}),
             (std::vector<std::string>{R"(GetFileAttributesA("C:\bin\Tolvane.exe"))"}));
 }
@@ -256,7 +232,7 @@ TEST(ProgramFileOfTest, LooksInThePathsAbsoluteFoldersOnly) {
   platform.files = {R"(C:\tools\Tolvane.exe)", R"(C:\start\Tolvane.exe)"};
   platform.folders = {R"(C:\games\Tolvane.exe)"};
   platform.environment[L"PATH"] = LR"(.;C:\games;C:\tools)";
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), R"(C:\tools\Tolvane.exe)");
+  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\tools\Tolvane.exe)");
   EXPECT_EQ(platform.CallsTo({"GetFileAttributesA"}),
             (std::vector<std::string>{
                 R"(GetFileAttributesA("C:\bin\Tolvane.exe"))",
@@ -268,7 +244,7 @@ TEST(ProgramFileOfTest, LooksInThePathsAbsoluteFoldersOnly) {
 TEST(ProgramFileOfTest, NothingWhenNoFolderHasIt) {
   FakePlatform platform;
   platform.files.clear();
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), "");
+  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
 }
 
 // The launcher kept in C:\Łtools, whose look-alike C:\Ltools holds a planted Tolvane.exe; the same for
@@ -286,11 +262,21 @@ TEST(ProgramFileOfTest, AFolderOutsideTheCodePageIsTakenByItsShortFormNeverByIts
       platform.shortPaths[platform.moduleFileName] = LR"(C:\_TOO~ABC\TOLVAN~1.EXE)";
     }
     platform.files = {R"(C:\Ltools\Tolvane.exe)", R"(C:\_TOO~ABC\Tolvane.exe)"};
-    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), R"(C:\_TOO~ABC\Tolvane.exe)");
+    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\_TOO~ABC\Tolvane.exe)");
+    // A folder literally called _TOO~ABC beside it bears the same short name: the short form then
+    // reads back as that folder, and names no folder of the launcher's.
+    const std::wstring shortForm = platform.shortPaths.begin()->second;
+    platform.longPaths = {{shortForm, shortForm}};
+    platform.calls.clear();
+    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
+    for (const std::string& call : platform.CallsTo({"GetFileAttributesA"})) {
+      EXPECT_EQ(call.find("_TOO~ABC"), std::string::npos) << call;
+    }
+    platform.longPaths.clear();
     // Without a short form the folder is not searched at all.
     platform.shortPaths.clear();
     platform.calls.clear();
-    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), "");
+    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
     for (const std::string& call : platform.CallsTo({"GetFileAttributesA"})) {
       EXPECT_EQ(call.find("Ltools"), std::string::npos) << call;
     }
@@ -304,15 +290,47 @@ TEST(ProgramFileOfTest, JoinsAFolderEndingInADoubleByteCharacterWithABackslash) 
   platform.characters = {{L'\u8868', HYO}};
   platform.files = {"C:\\" HYO "\\Tolvane.exe"};
   platform.environment[L"PATH"] = L"C:\\\u8868";
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), "C:\\" HYO "\\Tolvane.exe");
+  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "C:\\" HYO "\\Tolvane.exe");
+}
+
+// A program file whose path is too long for the ANSI functions is checked and started by its short
+// form; the report names it by its full path.
+TEST(ProgramFileOfTest, ALongPathIsTakenByItsShortForm) {
+  for (const bool fromPath : {false, true}) {
+    SCOPED_TRACE(fromPath ? "a folder of PATH" : "the launcher's folder, from a long module name");
+    FakePlatform platform;
+    const std::wstring folder = L"C:\\" + std::wstring(1500, L'b');
+    const std::wstring file = folder + L"\\Tolvane.exe";
+    if (fromPath) {
+      platform.environment[L"PATH"] = folder;
+    } else {
+      platform.moduleFileName = folder + L"\\TolvaneLauncher.exe";
+    }
+    platform.shortPaths = {{file, LR"(C:\BBBBBB~1\Tolvane.exe)"}};
+    platform.files = {R"(C:\BBBBBB~1\Tolvane.exe)"};
+    const ProgramFile found = ProgramFileOf(platform, "Tolvane.exe");
+    EXPECT_EQ(found.path, R"(C:\BBBBBB~1\Tolvane.exe)");
+    EXPECT_EQ(found.found, Utf8(file));
+    // Without a short form, it is found but cannot be started, and the report says why.
+    platform.shortPaths.clear();
+    platform.longPaths = {{file, file}};
+    const ProgramFile unstartable = ProgramFileOf(platform, "Tolvane.exe");
+    EXPECT_EQ(unstartable.path, "");
+    EXPECT_EQ(unstartable.found, Utf8(file));
+    EXPECT_EQ(Utf8(unstartable.whyNot),
+              "its path is too long for the ANSI functions, and it has no short form");
+    // And where there is none at all, nothing is found.
+    platform.longPaths.clear();
+    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").found, "");
+  }
 }
 
 TEST(ProgramFileOfTest, FindsTheLaunchersFolderFromALongModuleName) {
   FakePlatform platform;
-  const std::wstring folder = L"C:\\" + std::wstring(1500, L'b') + L"\\";
-  platform.moduleFileName = folder + L"TolvaneLauncher.exe";
+  const std::wstring folder = L"C:\\" + std::wstring(200, L'b') + L"\\";
+  platform.moduleFileName = folder + std::wstring(900, L'l') + L".exe";
   platform.files = {Utf8(folder) + "Tolvane.exe"};
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe"), Utf8(folder) + "Tolvane.exe");
+  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, Utf8(folder) + "Tolvane.exe");
   EXPECT_EQ(platform.CallsTo({"GetModuleFileNameW"}),
             (std::vector<std::string>{"GetModuleFileNameW(NULL, 1024)",
                                       "GetModuleFileNameW(NULL, 2048)"}));

@@ -36,6 +36,35 @@ TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
   EXPECT_EQ(platform.controlHandler, &IgnoreInterrupt);
 }
 
+// The statuses with which the loader ends a process that never ran its own code are a failed start;
+// any other status, a crash's among them, is the program's own.
+TEST(RunProgramAndWaitTest, TheLoadersRefusalsAreFailedStarts) {
+  struct Case {
+    DWORD exitCode;
+    DWORD startError;
+  };
+  const Case cases[] = {
+      {0xC0000135, ERROR_MOD_NOT_FOUND},    // STATUS_DLL_NOT_FOUND
+      {0xC0000139, ERROR_PROC_NOT_FOUND},   // STATUS_ENTRYPOINT_NOT_FOUND
+      {0xC0000138, ERROR_INVALID_ORDINAL},  // STATUS_ORDINAL_NOT_FOUND
+      {0xC000007B, ERROR_BAD_EXE_FORMAT},   // STATUS_INVALID_IMAGE_FORMAT
+      {0xC0000142, ERROR_DLL_INIT_FAILED},  // STATUS_DLL_INIT_FAILED
+      {0, ERROR_SUCCESS},
+      {1, ERROR_SUCCESS},
+      {0xC0000005, ERROR_SUCCESS},          // STATUS_ACCESS_VIOLATION: the program ran and crashed
+      {0xC000013A, ERROR_SUCCESS},          // STATUS_CONTROL_C_EXIT
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitCode);
+    FakePlatform platform;
+    platform.childExitCode = c.exitCode;
+    DWORD exitStatus = 0;
+    EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), c.startError);
+    EXPECT_EQ(exitStatus, c.exitCode);
+    EXPECT_EQ(platform.CallsTo({"CloseHandle"}).size(), 2u);
+  }
+}
+
 TEST(RunProgramAndWaitTest, WaitsInSlicesForAsLongAsTheProgramRuns) {
   FakePlatform platform;
   platform.waitResults = {WAIT_TIMEOUT, WAIT_TIMEOUT, WAIT_TIMEOUT};
