@@ -44,7 +44,6 @@ constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
 
-constexpr DWORD STATUS_INVALID_IMAGE_FORMAT = 0xC000007B;
 constexpr DWORD STATUS_DLL_NOT_FOUND = 0xC0000135;
 constexpr DWORD STATUS_ORDINAL_NOT_FOUND = 0xC0000138;
 constexpr DWORD STATUS_ENTRYPOINT_NOT_FOUND = 0xC0000139;
@@ -132,4 +131,10 @@ struct CPINFO {
 struct OVERLAPPED;
 
 using PHANDLER_ROUTINE = BOOL (*)(DWORD);
+#endif
+
+// <windows.h> has the loader's other statuses, but not this one, which only <ntstatus.h> (which
+// clashes with it) has.
+#ifndef STATUS_INVALID_IMAGE_FORMAT
+#define STATUS_INVALID_IMAGE_FORMAT ((DWORD)0xC000007B)
 #endif
