@@ -1,0 +1,152 @@
+"""The file the user means, whatever form its path has, and the interpreter the launcher finds,
+wherever it lies. Each case plants a twin with other contents where a launcher that took the wrong
+form would find it, so that a wrong run shows: a file below the file's own folder for a relative
+path, a folder literally called by the short name that Windows computes for another, a Tolvane.exe
+in such a folder. Each runs in code page 1252 and again in 932, and through the three ways a
+command line arrives: rebuilt by Wine from a Unix shell, as exact ANSI bytes, and in UTF-16 as the
+shell passes it."""
+
+import shutil
+import subprocess
+import unittest
+
+from test_names import LOOK_ALIKE, REAL, short_path
+from wine_session import BUILD, CODE_PAGE, CODEC, SESSION, Layout, windows_path
+
+PLANTED = LOOK_ALIKE
+# What Wine 8 says when it will not start a program whose full path is 260 characters or more.
+DEEP_PROGRAM_REFUSED = ("File not found. (error 2)" if SESSION == "win64"
+                        else "Invalid name. (error 123)")
+
+
+def routes(parameter):
+    """The ways a command line with this one parameter reaches the launcher: as launch() options."""
+    line = f"TolvaneLauncher.exe {parameter}"
+    return [("from a Unix shell", (parameter,), {}),
+            ("as exact ANSI bytes", (), {"raw": line.encode(CODEC)}),
+            ("in UTF-16, as the shell passes it", (), {"wide": line})]
+
+
+def exact_in_code_page(text):
+    try:
+        text.encode(CODEC)
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+class PathFormsTest(unittest.TestCase):
+    def test_a_relative_path_with_forward_slashes_names_the_file_from_the_start_folder(self):
+        for parameter in ("sub/demo.bas", "./sub/demo.bas", "sub\\..\\sub/demo.bas"):
+            for route, parameters, options in routes(parameter):
+                with self.subTest(parameter=parameter, route=route):
+                    layout = Layout(self)
+                    sub = layout.folder("start/sub")
+                    (sub / "demo.bas").write_bytes(REAL)
+                    # Where the relative path leads from the file's own folder.
+                    layout.folder("start/sub/sub")
+                    (sub / "sub" / "demo.bas").write_bytes(PLANTED)
+                    result = layout.run(*parameters, **options)
+                    folder = windows_path(sub)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(result.stdout, layout.header(parameter, folder) + layout.report(
+                        windows_path(sub / "demo.bas"), folder, REAL.decode()))
+
+    def test_a_short_form_that_another_folder_bears_as_its_name_is_never_taken(self):
+        layout = Layout(self)
+        folder = layout.folder("work/\u0141ukasz")
+        (folder / "b.bas").write_bytes(REAL)
+        twin = layout.work / short_path(folder).rsplit("\\", 1)[1]
+        twin.mkdir()
+        (twin / "b.bas").write_bytes(PLANTED)
+        # Wine computes the short name from the long one, whatever bears it already.
+        self.assertEqual(short_path(folder).rsplit("\\", 1)[1], twin.name)
+        program = windows_path(folder / "b.bas")
+        result = layout.run(wide=f'TolvaneLauncher.exe "{program}"')
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr, (
+            f"Cannot run {program.replace(chr(0x141), '?')}: its name cannot be written in code page "
+            f"{CODE_PAGE}, and its short name names another file\r\n").encode())
+        self.assertFalse(layout.trace.exists())
+
+    def test_the_launchers_folder_is_not_taken_by_a_short_form_that_names_another(self):
+        layout = Layout(self, interpreter=False)
+        tools = layout.folder("bin/\u0141tools")
+        launcher = tools / "TolvaneLauncher.exe"
+        launcher.write_bytes(layout.launcher.read_bytes())
+        Layout.add_interpreter(tools)
+        # The twin holds a launcher as well, so that the short form of the launcher's own path names
+        # a file in it.
+        twin = layout.bin / short_path(tools).rsplit("\\", 1)[1]
+        twin.mkdir()
+        (twin / "TolvaneLauncher.exe").write_bytes(layout.launcher.read_bytes())
+        Layout.add_interpreter(twin)
+        self.assertEqual(short_path(launcher).rsplit("\\", 2)[1], twin.name)
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        result = layout.run(wide=f'TolvaneLauncher.exe "{demo}"', launcher=launcher)
+        # Neither Tolvane.exe runs: the launcher's folder has no form that names it alone.
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, layout.header(demo, work))
+        self.assertEqual(result.stderr, b"Cannot start Tolvane.exe: File not found. (error 2)\r\n")
+        self.assertFalse(layout.trace.exists())
+
+    def test_a_name_that_best_fit_would_split_is_one_file(self):
+        for what, name, quoted in (("a fullwidth quote, then a space", "x\uff02 y.bas", True),
+                                   ("an en space", "a\u2002b.bas", False),
+                                   ("an ideographic space", "a\u3000b.bas", False)):
+            with self.subTest(what):
+                layout = Layout(self)
+                program = layout.work / name
+                program.write_bytes(REAL)
+                # What a best fit of the name could be taken for.
+                (layout.work / "x\"").mkdir()
+                (layout.work / "a b.bas").write_bytes(PLANTED)
+                (layout.work / "a").write_bytes(PLANTED)
+                path = windows_path(program)
+                result = layout.run(wide=f'TolvaneLauncher.exe {f"{chr(34)}{path}{chr(34)}" if quoted else path}')
+                if exact_in_code_page(name):
+                    echoed, folder = path, windows_path(layout.work)
+                else:
+                    echoed, folder = short_path(program), short_path(layout.work)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                # Compared as text: Windows writes U+FF02 in code page 932 as FA 57, where Python
+                # writes EE FC, and reads both back alike.
+                self.assertEqual(result.stdout.decode(CODEC), (
+                    layout.header(echoed, folder) +
+                    layout.report(echoed, folder, REAL.decode())).decode(CODEC))
+
+    def test_an_interpreter_deep_in_a_folder_of_path_is_found_and_named(self):
+        # Wine starts no program whose full path is 260 characters or more, in any form: the report
+        # names the Tolvane.exe that was found. Windows starts it by its short form.
+        for length in (250, 260, 271):
+            with self.subTest(length=length):
+                layout = Layout(self, interpreter=False)
+                base = windows_path(layout.root)
+                deep = layout.root / "p"
+                while len(windows_path(deep)) < length:
+                    deep = deep / ("d" * min(60, length - len(windows_path(deep)) - 1))
+                deep.mkdir(parents=True)
+                self.assertEqual(len(windows_path(deep)), length, base)
+                Layout.add_interpreter(deep)
+                demo, work = windows_path(layout.demo), windows_path(layout.work)
+                result = layout.run(demo, WINEPATH=windows_path(deep))
+                interpreter = windows_path(deep / "Tolvane.exe")
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, layout.header(demo, work))
+                self.assertEqual(result.stderr,
+                                 f"Cannot start {interpreter}: {DEEP_PROGRAM_REFUSED}\r\n".encode())
+
+    def test_an_interpreter_that_the_loader_refuses_is_a_failed_start(self):
+        layout = Layout(self, interpreter=False)
+        shutil.copy(BUILD / "loader" / "refused.exe", layout.bin / "Tolvane.exe")
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        result = layout.run(demo)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, layout.header(demo, work))
+        self.assertEqual(result.stderr, (f"Cannot start {windows_path(layout.bin / 'Tolvane.exe')}: "
+                                         "Module not found. (error 126)\r\n").encode())
+
+
+if __name__ == "__main__":
+    unittest.main()
