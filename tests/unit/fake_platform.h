@@ -110,7 +110,8 @@ class FakePlatform : public Platform {
   BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) override;
   BOOL CloseHandle(HANDLE handle) override;
 
- private:
+ protected:
+  // For fakes built on this one.
   void Record(std::string call) { calls.push_back(std::move(call)); }
   DWORD Fail(DWORD error) {
     lastError_ = error;
@@ -119,10 +120,14 @@ class FakePlatform : public Platform {
   // Copies text into a caller's buffer as GetFullPathNameW does, or returns the size it needs.
   template <typename Char>
   DWORD Answer(const std::basic_string<Char>& text, Char* buffer, DWORD size);
+  // The fake code page's characters for bytes.
+  std::wstring Decode(std::string_view bytes) const;
+  // What GetFullPathNameW makes of a path not in fullPaths.
+  std::wstring FullPathFromWorkingFolder(std::wstring path) const;
+
+ private:
   // The fake code page's bytes for text; false when a character has none and takes the default.
   bool Encode(std::wstring_view text, bool bestFitAllowed, std::string& bytes) const;
-  std::wstring Decode(std::string_view bytes) const;
-  std::wstring FullPathFromWorkingFolder(std::wstring path) const;
 
   std::string bestFitImage_;
   std::wstring callersLine_;
