@@ -22,7 +22,8 @@ LeadBytes SystemLeadBytes(Platform& platform);
 
 // A path in the form that the ANSI functions, and an ANSI program such as the interpreter, take: the
 // path itself when the code page holds it exactly, otherwise its short (8.3) form when the code page
-// holds that one exactly. Never a best-fit image, which may name another file. When there is no such
+// holds that one exactly and it reads back as the same file. Never a best-fit image, nor a short
+// name that another file bears as its own, either of which may name another file. When there is no such
 // form, path is empty and whyNot says why, for a report.
 struct AnsiPath {
   std::string path;
@@ -31,8 +32,8 @@ struct AnsiPath {
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path);
 
-// The short form of path when it has one that the code page holds exactly and that differs from the
-// path itself; empty otherwise.
+// The short form of path when it has one that the code page holds exactly, that differs from the
+// path itself and that reads back as the same file; empty otherwise.
 std::string ShortFormOf(Platform& platform, const std::string& path);
 
 // The absolute form of path, in the form of AnsiPathOf; empty when the platform cannot make it or the

@@ -103,6 +103,20 @@ def registry():
     return exported
 
 
+def assertOpensThroughTheShell(test, folder):
+    """Puts the interpreter beside the launcher installed in folder, as its user would, and opens a
+    .bas file as a double-click opens it: the file goes to the launcher, and on to the interpreter."""
+    Layout.add_interpreter(unix_path(folder))
+    layout = Layout(test)
+    opened = subprocess.run(["wine", "start", "/wait", "/unix", str(layout.demo)],
+                            cwd=layout.start, env=environment(STANDIN_TRACE=windows_path(layout.trace)),
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    test.assertEqual(opened.returncode, 0, opened.stderr)
+    demo, work = windows_path(layout.demo), windows_path(layout.work)
+    test.assertEqual(layout.trace.read_bytes(), layout.report(
+        demo, work, Layout.PROGRAM, title="Win32 Tolvane", interpreter=f"{folder}\\Tolvane.exe"))
+
+
 def tree_name(tree):
     """The full name that an export gives a tree, such as HKEY_CURRENT_USER\\Software."""
     hive, rest = tree.split("\\", 1)
@@ -206,19 +220,7 @@ class InstallerTest(unittest.TestCase):
         self.assertInstalled(
             "HKLM", folder, unix_path(rf"C:\users\Public\Desktop\{PRODUCT}.lnk"),
             unix_path(rf"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"))
-        # The interpreter is put beside the launcher, as its user would; opened as a double-click
-        # opens it, the file goes to it.
-        Layout.add_interpreter(unix_path(folder))
-        layout = Layout(self)
-        opened = subprocess.run(["wine", "start", "/wait", "/unix", str(layout.demo)],
-                                cwd=layout.start, env=environment(
-                                    STANDIN_TRACE=windows_path(layout.trace)),
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-        self.assertEqual(opened.returncode, 0, opened.stderr)
-        demo, work = windows_path(layout.demo), windows_path(layout.work)
-        self.assertEqual(layout.trace.read_bytes(), layout.report(
-            demo, work, Layout.PROGRAM, title="Win32 Tolvane",
-            interpreter=f"{folder}\\Tolvane.exe"))
+        assertOpensThroughTheShell(self, folder)
         self.uninstall("HKLM")
         # All but the interpreter, which the installer did not install, and its folder.
         installed = f"drive_c/Program Files/{PRODUCT}"

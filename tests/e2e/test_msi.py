@@ -11,8 +11,9 @@ import tempfile
 import unittest
 import uuid
 
-from test_installer import files, registry, registry_values, shortcut, unix_path, wine
-from wine_session import BUILD, SOURCE, VERSION, Layout, environment, session_state, windows_path
+from test_installer import (assertOpensThroughTheShell, files, registry, registry_values, shortcut,
+                            unix_path, wine)
+from wine_session import BUILD, SOURCE, VERSION, session_state, windows_path
 
 MSI = BUILD / f"TolvaneLauncher-{VERSION}-win32.msi"
 PRODUCT = "Tolvane Launcher"
@@ -176,16 +177,7 @@ class MsiTest(unittest.TestCase):
     def test_a_bas_file_opens_through_the_shell_with_the_interpreter_beside_the_launcher(self):
         before = self.snapshot()
         self.msiexec("/i", windows_path(MSI))
-        Layout.add_interpreter(unix_path(FOLDER))
-        layout = Layout(self)
-        opened = subprocess.run(["wine", "start", "/wait", "/unix", str(layout.demo)],
-                                cwd=layout.start, env=environment(
-                                    STANDIN_TRACE=windows_path(layout.trace)),
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-        self.assertEqual(opened.returncode, 0, opened.stderr)
-        demo, work = windows_path(layout.demo), windows_path(layout.work)
-        self.assertEqual(layout.trace.read_bytes(), layout.report(
-            demo, work, Layout.PROGRAM, title="Win32 Tolvane", interpreter=f"{FOLDER}\\Tolvane.exe"))
+        assertOpensThroughTheShell(self, FOLDER)
         self.msiexec("/x", windows_path(MSI))
         # The interpreter, which the package did not install, stays, and its folder with it.
         installed = f"drive_c/Program Files/{PRODUCT}"

@@ -7,7 +7,6 @@ command line arrives: rebuilt by Wine from a Unix shell, as exact ANSI bytes, an
 shell passes it."""
 
 import shutil
-import subprocess
 import unittest
 
 from test_names import LOOK_ALIKE, REAL, short_path

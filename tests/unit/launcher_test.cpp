@@ -229,9 +229,9 @@ const ParameterCase ParameterCases[] = {
     {"from the root of the drive", R"(TolvaneLauncher.exe \work\demo.bas)", R"(C:\work\)",
      "C:\\start\r\n\r\nC:\\work\r\n\r\n\\work\\demo.bas\r\n\r\n",
      R"("Tolvane.exe "\work\demo.bas"")"},
-    {"full path with forward slashes", R"(TolvaneLauncher.exe C:/work/demo.bas)", R"(C:\work\)",
-     "C:\\start\r\n\r\nC:\\work\r\n\r\nC:/work/demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:/work/demo.bas"")"},
+    {"full path with forward slashes", R"(TolvaneLauncher.exe C:/games/demo.bas)", R"(C:\games\)",
+     "C:\\start\r\n\r\nC:\\games\r\n\r\nC:/games/demo.bas\r\n\r\n",
+     R"("Tolvane.exe "C:/games/demo.bas"")"},
     {"path with spaces", R"(TolvaneLauncher.exe "C:\my files\demo.bas")", R"(C:\my files\)",
      "C:\\start\r\n\r\nC:\\my files\r\n\r\nC:\\my files\\demo.bas\r\n\r\n",
      R"("Tolvane.exe "C:\my files\demo.bas"")"},
@@ -343,10 +343,20 @@ TEST(LauncherMainTest, AnInterpreterThatTheLoaderRefusesIsAFailedStart) {
 TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) {
   const std::wstring folder = L"C:\\" + std::wstring(255, L't');
   const std::wstring interpreter = folder + L"\\Tolvane.exe";
-  FakePlatform platform = Dropped();
-  platform.files = {R"(C:\TTTTTT~1\Tolvane.exe)"};
-  platform.environment[L"PATH"] = folder;
-  platform.shortPaths = {{interpreter, LR"(C:\TTTTTT~1\Tolvane.exe)"}};
+  // A drop with Tolvane.exe only in that folder of PATH, where it has a short form or none.
+  const auto deep = [&](bool shortForm) {
+    FakePlatform platform = Dropped();
+    platform.environment[L"PATH"] = folder;
+    if (shortForm) {
+      platform.files = {R"(C:\TTTTTT~1\Tolvane.exe)"};
+      platform.shortPaths = {{interpreter, LR"(C:\TTTTTT~1\Tolvane.exe)"}};
+    } else {
+      platform.files.clear();
+      platform.longPaths = {{interpreter, interpreter}};
+    }
+    return platform;
+  };
+  FakePlatform platform = deep(true);
   EXPECT_EQ(Launch(platform), 0u);
   const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
   ASSERT_EQ(create.size(), 1u);
@@ -356,20 +366,14 @@ TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) 
       << create[0];
 
   // Where the platform cannot start it, the report names the file that was found.
-  platform = Dropped();
-  platform.files = {R"(C:\TTTTTT~1\Tolvane.exe)"};
-  platform.environment[L"PATH"] = folder;
-  platform.shortPaths = {{interpreter, LR"(C:\TTTTTT~1\Tolvane.exe)"}};
+  platform = deep(true);
   platform.createProcessError = ERROR_FILE_NOT_FOUND;
   EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
   EXPECT_EQ(platform.standardError, "Cannot start " + Utf8(interpreter) +
                                         ": The system cannot find the file specified. (error 2)\r\n");
 
   // Without a short form it cannot be started at all, and the report says why.
-  platform = Dropped();
-  platform.files.clear();
-  platform.environment[L"PATH"] = folder;
-  platform.longPaths = {{interpreter, interpreter}};
+  platform = deep(false);
   EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
   EXPECT_EQ(platform.standardError,
             "Cannot start " + Utf8(interpreter) +
