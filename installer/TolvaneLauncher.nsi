@@ -81,7 +81,20 @@ Var Made
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; One setup or uninstaller at a time: two at once would each record what the other made. A second
+; one says so and ends with status 2, silently with /S.
+!macro OnlyOneSetup
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "TolvaneLauncherSetup") p .r0 ?e'
+  Pop $1
+  ${If} $1 = 183  ; ERROR_ALREADY_EXISTS
+    MessageBox MB_ICONEXCLAMATION "${PRODUCT} setup is already running." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+!macroend
+
 Function .onInit
+  !insertmacro OnlyOneSetup
   ; A folder given with /D= stands, where the install mode would set its own.
   StrCpy $1 $INSTDIR
   !insertmacro MULTIUSER_INIT
@@ -91,6 +104,7 @@ Function .onInit
 FunctionEnd
 
 Function un.onInit
+  !insertmacro OnlyOneSetup
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
@@ -151,11 +165,17 @@ Section "Tolvane Launcher"
   WriteRegStr SHCTX "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\${PROGRAM}" "%1"'
   WriteRegStr SHCTX "${CLASSES}\.bas\OpenWithProgids" "${PROGID}" ""
   WriteRegStr SHCTX "${CLASSES}\Applications\${PROGRAM}\SupportedTypes" ".bas" ""
+  ; Windows merges the user's classes into HKCR, Wine does not: the installing scope's own default
+  ; counts as well as the merged one.
   ReadRegStr $0 HKCR ".bas" ""
+  ReadRegStr $1 SHCTX "${CLASSES}\.bas" ""
   ${If} $0 == ""
   ${OrIf} $0 == "${PROGID}"
-    WriteRegStr SHCTX "${CLASSES}\.bas" "" "${PROGID}"
-    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "${TOOK_DEFAULT}" 1
+    ${If} $1 == ""
+    ${OrIf} $1 == "${PROGID}"
+      WriteRegStr SHCTX "${CLASSES}\.bas" "" "${PROGID}"
+      WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "${TOOK_DEFAULT}" 1
+    ${EndIf}
   ${EndIf}
 
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"

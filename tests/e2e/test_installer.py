@@ -163,8 +163,9 @@ class InstallerTest(unittest.TestCase):
             self.assertEqual(registry_after[tree], keys, tree)
         self.assertEqual(files_after - set(left), files_before)
 
-    def assertInstalled(self, hive, folder, desktop, start_menu):
-        """What an install sets up, in the registry and as files, read back."""
+    def assertInstalled(self, hive, folder, desktop, start_menu, bas_default=PROGID):
+        """What an install sets up, in the registry and as files, read back; .bas files open with
+        bas_default, which the install took when it is the launcher's."""
         launcher = f"{folder}\\{PROGRAM}"
         uninstall = f'"{folder}\\Uninstall.exe" /' + ("AllUsers" if hive == "HKLM" else "CurrentUser")
         entry = registry_values(rf"{hive}\{UNINSTALL}")
@@ -179,7 +180,7 @@ class InstallerTest(unittest.TestCase):
             "EstimatedSize": entry["EstimatedSize"][1],
             "NoModify": "0x1",
             "NoRepair": "0x1",
-            "TolvaneLauncherTookDefault": "0x1",
+            **({"TolvaneLauncherTookDefault": "0x1"} if bas_default == PROGID else {}),
             "TolvaneLauncherMade": entry["TolvaneLauncherMade"][1],
         })
         self.assertGreater(int(entry["EstimatedSize"][1], 16), 300)
@@ -188,7 +189,7 @@ class InstallerTest(unittest.TestCase):
                          {"(Default)": ("REG_SZ", f'"{launcher}" "%1"')})
         self.assertEqual(registry_values(rf"{classes}\{PROGID}\DefaultIcon"),
                          {"(Default)": ("REG_SZ", f"{launcher},0")})
-        self.assertEqual(registry_values(rf"{classes}\.bas"), {"(Default)": ("REG_SZ", PROGID)})
+        self.assertEqual(registry_values(rf"{classes}\.bas")["(Default)"], ("REG_SZ", bas_default))
         self.assertIn(PROGID, registry_values(rf"{classes}\.bas\OpenWithProgids"))
         self.assertIn(".bas", registry_values(rf"{classes}\Applications\{PROGRAM}\SupportedTypes"))
         self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {"Tolvane.exe"},
@@ -212,6 +213,34 @@ class InstallerTest(unittest.TestCase):
                               rf"\{PRODUCT}.lnk"))
                 self.uninstall("HKCU")
                 self.assertUnchanged(before)
+
+    def test_a_per_user_default_for_bas_files_is_kept_through_install_and_uninstall(self):
+        # Windows merges it into HKCR; Wine does not, so the installer must read it where it is.
+        classes = rf"HKCU\{CLASSES}\.bas"
+        self.assertEqual(wine("reg", "add", classes, "/ve", "/d", "Other.Program", "/f").returncode, 0)
+        self.addCleanup(wine, "reg", "delete", classes, "/f")
+        before = (registry(), files())
+        profile = r"C:\users\root"
+        self.install(SETUP)
+        self.assertInstalled(
+            "HKCU", rf"{profile}\AppData\Local\Programs\{PRODUCT}",
+            pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
+            unix_path(rf"{profile}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
+                      rf"\{PRODUCT}.lnk"), bas_default="Other.Program")
+        self.uninstall("HKCU")
+        self.assertEqual(registry_values(classes)["(Default)"], ("REG_SZ", "Other.Program"))
+        self.assertUnchanged(before)
+
+    def test_two_setups_at_once_one_runs_and_the_other_says_so(self):
+        before = (registry(), files())
+        setups = [subprocess.Popen(["wine", str(SETUP), "/S"], env=environment(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL) for _ in range(2)]
+        statuses = sorted(setup.wait(timeout=120) for setup in setups)
+        self.assertEqual(statuses, [0, 2])
+        # What the one install made is recorded whole, so that its uninstall takes it all away.
+        self.uninstall("HKCU")
+        self.assertUnchanged(before)
 
     def test_for_all_users_a_bas_file_opens_through_the_shell_and_the_interpreter_stays(self):
         before = (registry(), files())
