@@ -1,7 +1,8 @@
 ; The launcher's installer. Per user by default, with no administrator rights, into
 ; %LOCALAPPDATA%\Programs\Tolvane Launcher; for all users with /AllUsers. It installs the launcher,
-; the README and the licence, a desktop shortcut to drop programs on, a Start-menu entry, "Open with"
-; for .bas files and an Add/Remove Programs entry; the uninstaller takes away exactly these.
+; the README and the licence, a desktop shortcut to drop programs on, a Start-menu entry, a Send To
+; entry, "Open with" for .bas files and an Add/Remove Programs entry; the uninstaller takes away
+; exactly these.
 ; makensis is given VERSION, OUTFILE and SETUP, the file in which CMake names what it packs:
 ;   makensis -DVERSION=1.0.0 -DOUTFILE=setup.exe -DSETUP=BUILD/setup.nsh installer/TolvaneLauncher.nsi
 ; CMake's installer target runs it so.
@@ -155,9 +156,12 @@ Section "Tolvane Launcher"
   File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
-  ; The drop target, and the Start-menu entry.
+  ; The drop target, the Start-menu entry, and Send To, which hands a file to the launcher from its
+  ; right-click menu, where opening a .bas file may open an editor. Send To is the installing user's
+  ; own in both modes: Windows has no Send To of all users.
   CreateShortcut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM}" "" "$INSTDIR\${PROGRAM}" 0
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM}" "" "$INSTDIR\${PROGRAM}" 0
+  CreateShortcut "$SENDTO\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM}" "" "$INSTDIR\${PROGRAM}" 0
 
   ; "Open with" for .bas files. A default program that .bas already has is never taken over.
   WriteRegStr SHCTX "${CLASSES}\${PROGID}" "" "BASIC program"
@@ -228,6 +232,7 @@ Section "Uninstall"
   ${EndIf}
   Delete "$DESKTOP\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SENDTO\${PRODUCT}.lnk"
 
   ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "${TOOK_DEFAULT}"
   ReadRegStr $1 SHCTX "${CLASSES}\.bas" ""

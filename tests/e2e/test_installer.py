@@ -195,7 +195,8 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {"Tolvane.exe"},
                          INSTALLED)
         self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
-        for link in (desktop, start_menu):
+        send_to = unix_path(rf"C:\users\root\AppData\Roaming\Microsoft\Windows\SendTo\{PRODUCT}.lnk")
+        for link in (desktop, start_menu, send_to):
             self.assertEqual(shortcut(link), (launcher, launcher, 0), link)
 
     def test_per_user_install_needs_no_rights_and_uninstalls_without_a_trace(self):
