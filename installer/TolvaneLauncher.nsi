@@ -50,6 +50,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 
 Var FinishText
 Var Made
+Var SetupMutex
 
 ; Sets BIT in $Made when the registry key KEY does not exist yet.
 !macro NoteNewKey KEY BIT
@@ -85,8 +86,9 @@ Var Made
 ; One setup or uninstaller at a time: two at once would each record what the other made. A second
 ; one says so and ends with status 2, silently with /S.
 !macro OnlyOneSetup
-  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "TolvaneLauncherSetup") p .r0 ?e'
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "TolvaneLauncherSetup") p .s ?e'
   Pop $1
+  Pop $SetupMutex
   ${If} $1 = 183  ; ERROR_ALREADY_EXISTS
     MessageBox MB_ICONEXCLAMATION "${PRODUCT} setup is already running." /SD IDOK
     SetErrorLevel 2
@@ -137,7 +139,32 @@ Function InterpreterOnPath
   ${LoopUntil} $1 == ""
 FunctionEnd
 
+; An earlier installation in another folder is removed first, by its own uninstaller, so that one
+; copy is installed and listed. The uninstaller runs in place (_?=), so that setup can wait for it,
+; and is then deleted with its folder; the setup's mutex is let go meanwhile, since the uninstaller
+; takes it too.
+Function RemoveInstallationElsewhere
+  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == ""
+  ${OrIf} $0 == $INSTDIR
+  ${OrIfNot} ${FileExists} "$0\Uninstall.exe"
+    Return
+  ${EndIf}
+  ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" "${MADE}"
+  System::Call 'kernel32::CloseHandle(p $SetupMutex)'
+  ExecWait '"$0\Uninstall.exe" /S /$MultiUser.InstallMode _?=$0'
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "TolvaneLauncherSetup") p .s'
+  Pop $SetupMutex
+  Delete "$0\Uninstall.exe"
+  RMDir "$0"
+  IntOp $1 $1 & 32
+  ${If} $1 <> 0
+    RMDir "$0\.."
+  ${EndIf}
+FunctionEnd
+
 Section "Tolvane Launcher"
+  Call RemoveInstallationElsewhere
   ; What an earlier install made stays made by this one.
   ReadRegDWORD $Made SHCTX "${UNINSTALL_KEY}" "${MADE}"
   IntOp $Made $Made + 0

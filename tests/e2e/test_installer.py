@@ -232,6 +232,26 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(registry_values(classes)["(Default)"], ("REG_SZ", "Other.Program"))
         self.assertUnchanged(before)
 
+    def test_installing_again_into_another_folder_leaves_one_installation(self):
+        before = (registry(), files())
+        profile = r"C:\users\root"
+        first = unix_path(rf"{profile}\AppData\Local\Programs\{PRODUCT}")
+        programs_there = first.parent.exists()
+        self.install(SETUP)
+        self.assertTrue((first / PROGRAM).exists())
+        folder = r"C:\Elsewhere\TL"
+        self.install(SETUP, f"/D={folder}")
+        # The first installation is gone, with its folder, and the one above it when it made that.
+        self.assertFalse(first.exists())
+        self.assertEqual(first.parent.exists(), programs_there)
+        self.assertInstalled(
+            "HKCU", folder, pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
+            unix_path(rf"{profile}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
+                      rf"\{PRODUCT}.lnk"))
+        self.uninstall("HKCU")
+        # C:\Elsewhere, which the second install made, goes too.
+        self.assertUnchanged(before)
+
     def test_two_setups_at_once_one_runs_and_the_other_says_so(self):
         before = (registry(), files())
         setups = [subprocess.Popen(["wine", str(SETUP), "/S"], env=environment(),
