@@ -53,5 +53,15 @@ class ReleaseTest(unittest.TestCase):
             self.assertEqual(archive.read("LICENSE"), (SOURCE / "LICENSE").read_bytes())
 
 
+    def test_sha256sums_lists_the_release_files_as_sha256sum_checks_them(self):
+        listed = (BUILD / "SHA256SUMS").read_text().splitlines()
+        self.assertEqual(sorted(line.split("  ", 1)[1] for line in listed), sorted([
+            f"TolvaneLauncher-{VERSION}-setup.exe", f"TolvaneLauncher-{VERSION}-win32.msi",
+            f"TolvaneLauncher-{VERSION}-win32.zip"]))
+        checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=BUILD, capture_output=True,
+                                 text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()
