@@ -4,12 +4,13 @@ Start menu, a .bas file opened through the shell, an upgrade over an older versi
 leave the registry and the files as they were, and a picture of the folder page."""
 
 import pathlib
-import struct
 import subprocess
 import tempfile
 import time
 import unittest
 import xml.etree.ElementTree as ElementTree
+
+import pylnk
 
 from test_binary import (COMMON_CONTROLS_6, dependencies, group_icon_images, icon_images, resource,
                          version_information)
@@ -46,29 +47,13 @@ def registry_values(key):
 
 
 def shortcut(path):
-    """A shortcut file's target and icon, read from the file itself (the Shell Link format)."""
-    data = path.read_bytes()
-    flags, = struct.unpack_from("<I", data, 0x14)
-    icon_index, = struct.unpack_from("<i", data, 0x38)
-    at = 0x4C
-    if flags & 0x1:  # a target ID list
-        at += 2 + struct.unpack_from("<H", data, at)[0]
-    target = None
-    if flags & 0x2:  # link information, with the target's local path
-        size, _, _, _, base = struct.unpack_from("<IIIII", data, at)
-        target = data[at + base:data.index(b"\0", at + base)].decode("cp1252")
-        at += size
-    strings = {}
-    for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "folder"), (0x20, "arguments"),
-                      (0x40, "icon")):
-        if flags & bit:
-            count, = struct.unpack_from("<H", data, at)
-            width = 2 if flags & 0x80 else 1
-            # Wine counts the string's terminating NUL too.
-            strings[name] = data[at + 2:at + 2 + count * width].decode(
-                "utf-16-le" if width == 2 else "cp1252").rstrip("\0")
-            at += 2 + count * width
-    return target, strings.get("icon"), icon_index
+    """A shortcut file's target and icon, read from the file itself with liblnk."""
+    link = pylnk.file()
+    link.open(str(path))
+    try:
+        return link.local_path, link.icon_location, link.icon_index
+    finally:
+        link.close()
 
 
 def unix_path(windows):
