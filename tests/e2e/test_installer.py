@@ -26,6 +26,7 @@ CLASSES = r"Software\Classes"
 PUBLISHER = "the Win32 Tolvane developers"
 INSTALLED = {"LICENSE.txt", "README.md", PROGRAM, "Uninstall.exe"}
 SCREENSHOT = BUILD / "installer-folder-page.png"
+PROFILE = r"C:\users\root"  # the user's profile in the tests' prefix
 
 
 def wine(*arguments, **variables):
@@ -180,23 +181,26 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {"Tolvane.exe"},
                          INSTALLED)
         self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
-        send_to = unix_path(rf"C:\users\root\AppData\Roaming\Microsoft\Windows\SendTo\{PRODUCT}.lnk")
+        send_to = unix_path(rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\SendTo\{PRODUCT}.lnk")
         for link in (desktop, start_menu, send_to):
             self.assertEqual(shortcut(link), (launcher, launcher, 0), link)
 
+    def assertInstalledForMe(self, folder=rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}", **options):
+        """What a per-user install sets up, with the user's own desktop and Start menu."""
+        self.assertInstalled(
+            "HKCU", folder, pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
+            unix_path(rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
+                      rf"\{PRODUCT}.lnk"), **options)
+
     def test_per_user_install_needs_no_rights_and_uninstalls_without_a_trace(self):
-        profile = r"C:\users\root"
-        for switches, folder in (((), rf"{profile}\AppData\Local\Programs\{PRODUCT}"),
+        for switches, folder in (((), rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"),
                                  # Wine would quote a folder with a space, which /D= takes
                                  # unquoted only.
                                  ((r"/D=C:\Tools\Tolvane",), r"C:\Tools\Tolvane")):
             with self.subTest(folder=folder):
                 before = (registry(), files())
                 self.install(SETUP, *switches)
-                self.assertInstalled(
-                    "HKCU", folder, pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
-                    unix_path(rf"{profile}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
-                              rf"\{PRODUCT}.lnk"))
+                self.assertInstalledForMe(folder)
                 self.uninstall("HKCU")
                 self.assertUnchanged(before)
 
@@ -206,21 +210,15 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(wine("reg", "add", classes, "/ve", "/d", "Other.Program", "/f").returncode, 0)
         self.addCleanup(wine, "reg", "delete", classes, "/f")
         before = (registry(), files())
-        profile = r"C:\users\root"
         self.install(SETUP)
-        self.assertInstalled(
-            "HKCU", rf"{profile}\AppData\Local\Programs\{PRODUCT}",
-            pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
-            unix_path(rf"{profile}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
-                      rf"\{PRODUCT}.lnk"), bas_default="Other.Program")
+        self.assertInstalledForMe(bas_default="Other.Program")
         self.uninstall("HKCU")
         self.assertEqual(registry_values(classes)["(Default)"], ("REG_SZ", "Other.Program"))
         self.assertUnchanged(before)
 
     def test_installing_again_into_another_folder_leaves_one_installation(self):
         before = (registry(), files())
-        profile = r"C:\users\root"
-        first = unix_path(rf"{profile}\AppData\Local\Programs\{PRODUCT}")
+        first = unix_path(rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}")
         programs_there = first.parent.exists()
         self.install(SETUP)
         self.assertTrue((first / PROGRAM).exists())
@@ -229,10 +227,7 @@ class InstallerTest(unittest.TestCase):
         # The first installation is gone, with its folder, and the one above it when it made that.
         self.assertFalse(first.exists())
         self.assertEqual(first.parent.exists(), programs_there)
-        self.assertInstalled(
-            "HKCU", folder, pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
-            unix_path(rf"{profile}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
-                      rf"\{PRODUCT}.lnk"))
+        self.assertInstalledForMe(folder)
         self.uninstall("HKCU")
         # C:\Elsewhere, which the second install made, goes too.
         self.assertUnchanged(before)
@@ -275,7 +270,7 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(entries.stdout.decode().count("Uninstall\\"), 1, entries.stdout)
         self.assertEqual(registry_values(rf"HKCU\{UNINSTALL}")["DisplayVersion"][1], VERSION)
         home = pathlib.Path(session_state()["home"])
-        start_menu = unix_path(r"C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs")
+        start_menu = unix_path(rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs")
         self.assertEqual([link.name for link in home.glob("*.lnk")], [f"{PRODUCT}.lnk"])
         self.assertEqual([link.name for link in start_menu.glob("*.lnk")], [f"{PRODUCT}.lnk"])
         self.uninstall("HKCU")
@@ -311,7 +306,7 @@ class InstallerTest(unittest.TestCase):
             time.sleep(0.5)
         # With no Tolvane.exe in the folder or on PATH, the finish page says what to do.
         labels = [bytes.fromhex(value.split()[1]).decode() for key, value in page if key == "label"]
-        folder = rf"C:\users\root\AppData\Local\Programs\{PRODUCT}"
+        folder = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"
         self.assertIn(f"Tolvane.exe, the interpreter, is neither in {folder} nor in a folder of PATH. "
                       f"Put Tolvane.exe in {folder}, or its folder on PATH, before you run a program."
                       "\r\n\r\nDrop a BASIC program onto the Tolvane Launcher icon on the desktop, or "
