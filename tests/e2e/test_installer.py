@@ -125,6 +125,15 @@ class InstallerFileTest(unittest.TestCase):
 
 
 class InstallerTest(unittest.TestCase):
+    def setUp(self):
+        # A test that fails half-way leaves nothing installed for the next one.
+        self.addCleanup(self.uninstallWhatIsLeft)
+
+    def uninstallWhatIsLeft(self):
+        for hive in ("HKCU", "HKLM"):
+            if registry_values(rf"{hive}\{UNINSTALL}") is not None:
+                self.uninstall(hive)
+
     def install(self, setup=SETUP, *switches):
         done = wine(str(setup), "/S", *switches)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -301,11 +310,13 @@ class InstallerTest(unittest.TestCase):
         self.assertGreater(width * height, 300 * 200, "the picture is no installer page")
         self.inspect()  # Install
         deadline = time.monotonic() + 60
-        while ["button", "&Finish 1"] not in (page := self.inspect("keep")):
+        # The Finish button can show before the page's texts do.
+        while (["button", "&Finish 1"] not in (page := self.inspect("keep")) or
+               not (labels := [bytes.fromhex(value.split()[1]).decode()
+                               for key, value in page if key == "label"])):
             self.assertLess(time.monotonic(), deadline, "the finish page did not appear")
             time.sleep(0.5)
         # With no Tolvane.exe in the folder or on PATH, the finish page says what to do.
-        labels = [bytes.fromhex(value.split()[1]).decode() for key, value in page if key == "label"]
         folder = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"
         self.assertIn(f"Tolvane.exe, the interpreter, is neither in {folder} nor in a folder of PATH. "
                       f"Put Tolvane.exe in {folder}, or its folder on PATH, before you run a program."
