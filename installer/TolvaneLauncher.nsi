@@ -8,10 +8,18 @@
 ; CMake's installer target runs it so.
 !include "${SETUP}"
 
+; Signed when the build is given a certificate: the uninstaller as it is packed, then the installer.
+!ifdef SIGN
+  !uninstfinalize '${SIGN} "%1"' = 0
+  !finalize '${SIGN} "%1"' = 0
+!endif
+
 Unicode true
 ManifestDPIAware true
 XPStyle on
 SetCompressor /SOLID lzma
+; The packed files carry no times of their own, so that the same sources give the same installer.
+SetDateSave off
 
 !define PRODUCT "Tolvane Launcher"
 !define PROGRAM "TolvaneLauncher.exe"

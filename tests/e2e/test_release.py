@@ -1,41 +1,44 @@
-"""The release: the same sources give the same TolvaneLauncher.exe and Windows Installer package bytes
-in any clean build folder, and CPack packs the launcher with the README and the licence into a zip
-named with the version."""
+"""The release: the same sources give the same TolvaneLauncher.exe, installer and Windows Installer
+package bytes in any clean build folder, and CPack packs the launcher with the README and the licence
+into a zip named with the version."""
 
-import concurrent.futures
 import pathlib
 import shutil
 import subprocess
 import tempfile
 import unittest
 import zipfile
+from hashlib import sha256
 
 from wine_session import BUILD, SOURCE, VERSION
 
 
-
 def clean_build():
-    """Builds TolvaneLauncher.exe and the Windows Installer package in a new folder; returns their
-    bytes."""
+    """Builds TolvaneLauncher.exe, the installer and the Windows Installer package in a new folder;
+    returns their bytes."""
     folder = tempfile.mkdtemp(prefix="launcher-build-")
     try:
         subprocess.run(["cmake", "-S", str(SOURCE), "-B", folder, "-G", "Ninja",
                         f"-DCMAKE_TOOLCHAIN_FILE={SOURCE / 'cmake/mingw-i686.cmake'}",
                         "-DCMAKE_BUILD_TYPE=Release"], capture_output=True, check=True)
-        subprocess.run(["cmake", "--build", folder, "--target", "TolvaneLauncher", "msi"],
+        subprocess.run(["cmake", "--build", folder, "--target", "TolvaneLauncher", "installer", "msi"],
                        capture_output=True, check=True)
-        return (pathlib.Path(folder, "TolvaneLauncher.exe").read_bytes(),
-                pathlib.Path(folder, f"TolvaneLauncher-{VERSION}-win32.msi").read_bytes())
+        return tuple(pathlib.Path(folder, name).read_bytes() for name in (
+            "TolvaneLauncher.exe", f"TolvaneLauncher-{VERSION}-setup.exe",
+            f"TolvaneLauncher-{VERSION}-win32.msi"))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
 class ReleaseTest(unittest.TestCase):
     def test_two_clean_builds_give_the_same_bytes_as_this_one(self):
-        with concurrent.futures.ThreadPoolExecutor() as pool:
-            first, second = pool.map(lambda _: clean_build(), range(2))
-        self.assertEqual(first, second)
-        self.assertEqual(first[0], (BUILD / "TolvaneLauncher.exe").read_bytes())
+        # One after the other, so that the files packed are made at different times.
+        first, second = clean_build(), clean_build()
+        for name, one, other in zip(("launcher", "installer", "package"), first, second):
+            # Digests, since a difference between two files of this size takes long to print.
+            self.assertEqual(sha256(one).hexdigest(), sha256(other).hexdigest(), name)
+        self.assertEqual(sha256(first[0]).hexdigest(),
+                         sha256((BUILD / "TolvaneLauncher.exe").read_bytes()).hexdigest())
 
     def test_the_zip_holds_the_launcher_the_readme_and_the_licence(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")

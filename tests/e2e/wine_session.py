@@ -10,6 +10,7 @@ The sessions:
   installer  the same, for the installer's tests, which compare the registry and the files before
              and after, and so need a prefix to themselves
   msi        the same again, for the Windows Installer package's tests
+  signing    no display, for installing a signed build
   win64      no display, code page 1252, a 64-bit prefix: the 32-bit launcher runs under WoW64, as on
              64-bit Windows
 Each has a throwaway home folder too, since Wine links the user's Desktop and Documents there.

@@ -1,0 +1,150 @@
+"""Signed release files: with a throwaway CA and a code-signing certificate made with openssl, two
+clean builds sign the launcher (the one built, the one in the zip), the installer, the uninstaller in
+it and the package; each verifies against the CA, carries the fixed signing time, and is the same in
+both builds; the password is on no command line that the build prints, and a wrong or missing one
+stops the build. Wine accepts any signature, so osslsigncode judges them."""
+
+import concurrent.futures
+import datetime
+import hashlib
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import zipfile
+
+from test_installer import registry_values, unix_path, wine
+from wine_session import SOURCE, VERSION
+
+PASSWORD = "a pass phrase with $HOME and 'quotes'"
+RELEASE = [f"TolvaneLauncher-{VERSION}-win32.zip", f"TolvaneLauncher-{VERSION}-setup.exe",
+           f"TolvaneLauncher-{VERSION}-win32.msi"]
+SIGNED = ["TolvaneLauncher.exe", *RELEASE[1:]]
+
+
+def digest(path):
+    """The file's SHA-256, which a failed comparison prints faster than the file."""
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+def openssl(*arguments, cwd):
+    subprocess.run(["openssl", *arguments], cwd=cwd, capture_output=True, check=True,
+                   env={**os.environ, "TOLVANE_SIGN_PASSWORD": PASSWORD})
+
+
+def make_certificate(folder):
+    """A CA, ca.pem, and a code-signing certificate that it issued, with its key, in signer.p12."""
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+            "-days", "30", "-subj", "/CN=Tolvane Launcher test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign", cwd=folder)
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "signer.key", "-out", "signer.csr",
+            "-subj", "/CN=Tolvane Launcher test signer", cwd=folder)
+    pathlib.Path(folder, "signer.ext").write_text(
+        "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+        "extendedKeyUsage=codeSigning\n")
+    openssl("x509", "-req", "-in", "signer.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            "-CAcreateserial", "-days", "30", "-extfile", "signer.ext", "-out", "signer.pem",
+            cwd=folder)
+    openssl("pkcs12", "-export", "-inkey", "signer.key", "-in", "signer.pem", "-certfile", "ca.pem",
+            "-out", "signer.p12", "-passout", "env:TOLVANE_SIGN_PASSWORD", cwd=folder)
+
+
+def build(folder, certificate, epoch, password=PASSWORD, target="release"):
+    """Configures a clean build in folder that signs with certificate and builds target, printing
+    every command; returns the finished build command."""
+    variables = {**os.environ, "SOURCE_DATE_EPOCH": str(epoch)}
+    subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(folder), "-G", "Ninja",
+                    f"-DCMAKE_TOOLCHAIN_FILE={SOURCE / 'cmake/mingw-i686.cmake'}",
+                    "-DCMAKE_BUILD_TYPE=Release", f"-DTOLVANE_SIGN_PKCS12={certificate}"],
+                   env=variables, capture_output=True, check=True)
+    if password is None:
+        variables.pop("TOLVANE_SIGN_PASSWORD", None)
+    else:
+        variables["TOLVANE_SIGN_PASSWORD"] = password
+    return subprocess.run(["cmake", "--build", str(folder), "--verbose", "--target", target],
+                          env=variables, capture_output=True, text=True)
+
+
+class SignedBuildTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = pathlib.Path(tempfile.mkdtemp(prefix="launcher-signing-"))
+        make_certificate(cls.folder)
+        cls.ca = cls.folder / "ca.pem"
+        cls.epoch = int(time.time()) - 60
+        cls.builds = [cls.folder / "first", cls.folder / "second"]
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            cls.logs = list(pool.map(lambda folder: build(folder, cls.folder / "signer.p12",
+                                                          cls.epoch), cls.builds))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def verify(self, path):
+        """What osslsigncode says of the file's signature, checked against the test CA."""
+        checked = subprocess.run(["osslsigncode", "verify", "-CAfile", str(self.ca), "-in", str(path)],
+                                 capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, f"{path.name}: {checked.stdout}{checked.stderr}")
+        return checked.stdout
+
+    def test_every_release_file_is_signed_with_sha256_at_the_fixed_time(self):
+        for log in self.logs:
+            self.assertEqual(log.returncode, 0, log.stdout + log.stderr)
+        first = self.builds[0]
+        with zipfile.ZipFile(first / RELEASE[0]) as archive:
+            (self.folder / "zipped.exe").write_bytes(archive.read("TolvaneLauncher.exe"))
+        signing_time = datetime.datetime.fromtimestamp(self.epoch, datetime.timezone.utc)
+        for path in [*(first / name for name in SIGNED), self.folder / "zipped.exe"]:
+            with self.subTest(file=path.name):
+                said = self.verify(path)
+                self.assertIn("Signature verification: ok", said)
+                self.assertIn("Message digest algorithm: SHA256", said)
+                self.assertIn("Subject: /CN=Tolvane Launcher test signer", said)
+                self.assertIn(f"Signing time: {signing_time:%b %d %H:%M:%S %Y} GMT", said)
+        self.assertEqual(digest(self.folder / "zipped.exe"), digest(first / "TolvaneLauncher.exe"))
+        checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=first, capture_output=True,
+                                 text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+
+    def test_two_signed_builds_give_the_same_bytes(self):
+        for name in [*SIGNED, "SHA256SUMS"]:
+            with self.subTest(file=name):
+                self.assertEqual(digest(self.builds[0] / name), digest(self.builds[1] / name))
+
+    def test_the_password_is_on_no_printed_command_line_and_in_no_file_of_the_build(self):
+        for folder, log in zip(self.builds, self.logs):
+            self.assertIn("installer/sign", log.stdout)  # the commands were printed
+            self.assertNotIn(PASSWORD, log.stdout + log.stderr)
+            for path in folder.rglob("*"):
+                if path.is_file():
+                    self.assertNotIn(PASSWORD.encode(), path.read_bytes(), path)
+
+    def test_a_wrong_or_missing_password_stops_the_build(self):
+        for password, said in (("not the password", "Wrong password?"),
+                               (None, "TOLVANE_SIGN_PASSWORD is not set")):
+            with self.subTest(password=password), tempfile.TemporaryDirectory() as folder:
+                failed = build(pathlib.Path(folder), self.folder / "signer.p12", self.epoch,
+                               password, target="TolvaneLauncher")
+                self.assertNotEqual(failed.returncode, 0)
+                self.assertIn(said, failed.stdout + failed.stderr)
+
+    def test_the_installed_uninstaller_and_launcher_are_signed(self):
+        setup = self.builds[0] / SIGNED[1]
+        folder = r"C:\Signed\Tolvane"  # /D= takes no quotes, which Wine would put around a space
+        self.assertEqual(wine(str(setup), "/S", f"/D={folder}").returncode, 0)
+        for name in ("Uninstall.exe", "TolvaneLauncher.exe"):
+            with self.subTest(file=name):
+                self.assertIn("Signature verification: ok", self.verify(unix_path(folder) / name))
+        key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
+        uninstalled = wine(f"{folder}\\Uninstall.exe", "/S", "/CurrentUser", f"_?={folder}")
+        self.assertEqual(uninstalled.returncode, 0)
+        self.assertIsNone(registry_values(key))
+
+
+if __name__ == "__main__":
+    unittest.main()
