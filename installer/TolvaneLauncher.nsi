@@ -33,7 +33,13 @@ SetDateSave off
 !define TOOK_DEFAULT "TolvaneLauncherTookDefault"
 !define MADE "TolvaneLauncherMade"
 
-!define MULTIUSER_EXECUTIONLEVEL Standard
+; For the user alone by default; for everyone where administrator rights can be had, chosen on a
+; page or with /AllUsers. A second install of either kind starts in the scope of the first.
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
 !define MULTIUSER_INSTALLMODE_COMMANDLINE
 !define MULTIUSER_INSTALLMODE_INSTDIR "${PRODUCT}"
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
@@ -80,16 +86,73 @@ Var SetupMutex
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+; Drawn for 100% display scaling and shown at its own size, so that no scaling blurs it; .onGUIInit
+; puts the one drawn for 200% in its place where the display is scaled by 200% or more.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH NoStretchNoCrop
+!define MUI_CUSTOMFUNCTION_GUIINIT SidePictureForTheDisplay
+!define MUI_WELCOMEPAGE_TEXT "This will install ${PRODUCT} ${VERSION}, which runs a BASIC program \
+    that you drop onto its icon with Tolvane.exe, the Tolvane interpreter.$\r$\n$\r$\n\
+    The interpreter is not part of ${PRODUCT}: install it as well, before or after.$\r$\n$\r$\n\
+    $_CLICK"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "If you accept the terms of the license, click I Agree to go on."
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_TOP "Install ${PRODUCT} for your own account, or for \
+    everyone who uses this computer. $_CLICK"
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_CURRENTUSER "Install for me only"
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_ALLUSERS "Install for everyone on this computer"
 !define MUI_FINISHPAGE_TITLE "${PRODUCT} is installed"
-
-!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
-!insertmacro MUI_PAGE_DIRECTORY
-!insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "$FinishText"
-!insertmacro MUI_PAGE_FINISH
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the folder"
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenTheFolder
+
+; Each page's window title is the program's caption alone: the Modern UI gives each page the
+; subcaption " ", which would end the title in a space.
+!macro Page PAGE
+  !define MUI_PAGE_CUSTOMFUNCTION_SHOW PlainCaption
+  !insertmacro MUI_PAGE_${PAGE}
+!macroend
+!macro UninstallerPage PAGE
+  !define MUI_PAGE_CUSTOMFUNCTION_SHOW un.PlainCaption
+  !insertmacro MUI_UNPAGE_${PAGE}
+!macroend
+
+!insertmacro Page WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW PlainCaption
+!insertmacro MUI_PAGE_LICENSE "${LICENSE_PARAGRAPHS}"
+!define MULTIUSER_PAGE_CUSTOMFUNCTION_SHOW PlainCaption
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
+!insertmacro Page DIRECTORY
+!insertmacro Page INSTFILES
+!insertmacro Page FINISH
+!insertmacro UninstallerPage CONFIRM
+!insertmacro UninstallerPage INSTFILES
+; The title once the files are done, which no page's show function sets.
+SubCaption 4 ": Completed"
+UninstallSubCaption 2 ": Completed"
 !insertmacro MUI_LANGUAGE "English"
+
+Function PlainCaption
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^SetupCaption)"
+FunctionEnd
+
+Function un.PlainCaption
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^UninstallCaption)"
+FunctionEnd
+
+Function SidePictureForTheDisplay
+  System::Call 'user32::GetDC(p 0) p .r0'
+  System::Call 'gdi32::GetDeviceCaps(p r0, i 88) i .r1'  ; LOGPIXELSX
+  System::Call 'user32::ReleaseDC(p 0, p r0)'
+  ${If} $1 >= 192
+    File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${SIDE_PICTURE_200}"
+  ${EndIf}
+FunctionEnd
+
+Function OpenTheFolder
+  ExecShell "open" "$INSTDIR"
+FunctionEnd
 
 ; One setup or uninstaller at a time: two at once would each record what the other made. A second
 ; one says so and ends with status 2, silently with /S.
@@ -235,21 +298,22 @@ Section "Tolvane Launcher"
   ; SHCNE_ASSOCCHANGED: the shell reads the associations again.
   System::Call "shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)"
 
-  ; What the finish page says: the launcher finds Tolvane.exe beside itself, then in the absolute
-  ; folders of PATH.
+  ; What the finish page says of Tolvane.exe, the interpreter, which is installed apart from the
+  ; launcher: whether the launcher finds one, beside itself first, then on PATH, and if not, where
+  ; to put it.
   ${If} ${FileExists} "$INSTDIR\Tolvane.exe"
-    StrCpy $FinishText "The launcher will use the Tolvane.exe beside it."
+    StrCpy $FinishText "It will run your programs with the Tolvane interpreter in its folder."
   ${Else}
     Call InterpreterOnPath
     ${If} $0 == ""
-      StrCpy $FinishText "Tolvane.exe, the interpreter, is neither in $INSTDIR nor in a folder of \
-          PATH. Put Tolvane.exe in $INSTDIR, or its folder on PATH, before you run a program."
+      StrCpy $FinishText "It needs Tolvane.exe, the Tolvane interpreter, which is installed apart \
+          from it: put Tolvane.exe in $INSTDIR."
     ${Else}
-      StrCpy $FinishText "The launcher will use $0."
+      StrCpy $FinishText "It will run your programs with the Tolvane interpreter $0."
     ${EndIf}
   ${EndIf}
-  StrCpy $FinishText "$FinishText$\r$\n$\r$\nDrop a BASIC program onto the ${PRODUCT} icon on the \
-      desktop, or open a .bas file with it."
+  StrCpy $FinishText "$FinishText$\r$\n$\r$\nDrop a BASIC program onto its icon on the desktop, \
+      or choose Send to, ${PRODUCT} in the program file's menu."
 SectionEnd
 
 Section "Uninstall"

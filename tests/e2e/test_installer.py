@@ -1,7 +1,9 @@
 """The installer, TolvaneLauncher-VERSION-setup.exe, in a prefix and home folder of its own: silent
 installs per user and for all users, what they set up in the registry, on the desktop and in the
-Start menu, a .bas file opened through the shell, an upgrade over an older version, uninstalls that
-leave the registry and the files as they were, and a picture of the folder page."""
+Start menu, a .bas file opened through the shell, an upgrade over an older version, installing again
+into another folder, two setups at once, uninstalls that leave the registry and the files as they
+were; and the pages as a user goes through them, with a picture of each, their texts and choices,
+and the side picture shown as drawn at 100% and at 200% scaling."""
 
 import pathlib
 import subprocess
@@ -11,6 +13,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import pylnk
+from PIL import Image, ImageChops
 
 from test_binary import (COMMON_CONTROLS_6, dependencies, group_icon_images, icon_images, resource,
                          version_information)
@@ -23,9 +26,12 @@ PROGRAM = "TolvaneLauncher.exe"
 PROGID = "TolvaneLauncher.bas"
 UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
 CLASSES = r"Software\Classes"
-PUBLISHER = "the Win32 Tolvane developers"
+PUBLISHER = "Tolvane Launcher developers"
 INSTALLED = {"LICENSE.txt", "README.md", PROGRAM, "Uninstall.exe"}
-SCREENSHOT = BUILD / "installer-folder-page.png"
+SIDE_PICTURE = SOURCE / "installer" / "side-picture.bmp"
+SIDE_PICTURE_200 = SOURCE / "installer" / "side-picture-200.bmp"
+OPEN_THE_FOLDER = 1203  # the finish page's check box
+CLOSE = 1  # the uninstaller's button once it is done
 PROFILE = r"C:\users\root"  # the user's profile in the tests' prefix
 
 
@@ -78,14 +84,17 @@ def files():
 
 def registry():
     """The exported registry trees an install writes to, as lines. Wine's own keys are left out: Wine
-    keeps there what its windows did, which changes when any program shows one."""
+    keeps there what its windows did, which changes when any program shows one; and so is the key
+    of Explorer's view settings, which it makes when it first opens a folder."""
     exported = {}
     for tree in (r"HKCU\Software", r"HKLM\Software"):
         with tempfile.TemporaryDirectory() as folder:
             target = pathlib.Path(folder, "tree.reg")
             wine("reg", "export", tree, windows_path(target), "/y")
             keys = target.read_bytes().decode("utf-16").split("\r\n\r\n")
-        exported[tree] = [key for key in keys if not key.startswith(f"[{tree_name(tree)}\\Wine")]
+        left_out = (f"[{tree_name(tree)}\\Wine",
+                 rf"[{tree_name(tree)}\Microsoft\Windows\CurrentVersion\Explorer\Advanced]")
+        exported[tree] = [key for key in keys if not key.startswith(left_out)]
     return exported
 
 
@@ -103,6 +112,33 @@ def assertOpensThroughTheShell(test, folder):
         demo, work, Layout.PROGRAM, title="Win32 Tolvane", interpreter=f"{folder}\\Tolvane.exe"))
 
 
+def read_window(output):
+    """What the inspector read off a window: its caption and class, its push buttons' "TEXT ID", its
+    check boxes and radio buttons by text (True where checked), its static and message texts, its
+    edit controls' texts by ID, and its pictures' places by ID."""
+    window = {"button": [], "choice": {}, "text": [], "label": [], "edit": {}, "picture": {}}
+    for line in output.decode("cp1252").splitlines():
+        key, value = line.split(": ", 1)
+        if key in ("class", "caption"):
+            window[key] = value
+        elif key == "button":
+            window["button"].append(value)
+        elif key == "choice":
+            _, state, text = value.split(" ", 2)
+            window["choice"][text] = state == "checked"
+        elif key in ("label", "text"):
+            text = bytes.fromhex(value.split(" ")[-1]).decode("cp1252")
+            window["label"].append(text)
+            window["text"].append(text)
+        elif key == "edit":
+            control, _, text = value.partition(" ")
+            window["edit"][int(control)] = bytes.fromhex(text).decode("cp1252")
+        elif key == "picture":
+            control, *place = map(int, value.split(" "))
+            window["picture"][control] = place
+    return window
+
+
 def tree_name(tree):
     """The full name that an export gives a tree, such as HKEY_CURRENT_USER\\Software."""
     hive, rest = tree.split("\\", 1)
@@ -110,7 +146,7 @@ def tree_name(tree):
 
 
 class InstallerFileTest(unittest.TestCase):
-    def test_the_installer_carries_the_launchers_icon_version_and_current_look(self):
+    def test_the_installer_carries_the_launchers_icon_version_current_look_and_rights(self):
         strings, versions = version_information(SETUP)
         self.assertEqual(versions["product"], VERSION + ".0")
         self.assertEqual((strings["ProductName"], strings["ProductVersion"]), (PRODUCT, VERSION))
@@ -122,6 +158,10 @@ class InstallerFileTest(unittest.TestCase):
         self.assertIn(COMMON_CONTROLS_6, dependencies(manifest))
         self.assertEqual(manifest.find(
             ".//{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware").text, "true")
+        # Administrator rights where they can be had, for the choice of everyone on the computer;
+        # a standard user is not asked for them.
+        self.assertEqual(manifest.find(".//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")
+                         .get("level"), "highestAvailable")
 
 
 class InstallerTest(unittest.TestCase):
@@ -144,8 +184,11 @@ class InstallerTest(unittest.TestCase):
         command = registry_values(rf"{hive}\{UNINSTALL}")["QuietUninstallString"][1]
         program, switches = command[1:].split('" ', 1)
         self.assertEqual(wine(program, *switches.split()).returncode, 0)
+        self.wait_until_uninstalled(hive, unix_path(program))
+
+    def wait_until_uninstalled(self, hive, uninstaller):
         deadline = time.monotonic() + 60
-        while registry_values(rf"{hive}\{UNINSTALL}") is not None or unix_path(program).exists():
+        while registry_values(rf"{hive}\{UNINSTALL}") is not None or uninstaller.exists():
             self.assertLess(time.monotonic(), deadline, "the uninstaller did not finish")
             time.sleep(0.2)
         time.sleep(1)
@@ -155,7 +198,10 @@ class InstallerTest(unittest.TestCase):
         registry_before, files_before = before
         registry_after, files_after = registry(), files()
         for tree, keys in registry_before.items():
-            self.assertEqual(registry_after[tree], keys, tree)
+            # The keys that differ, each whole, in place of the whole tree.
+            self.assertEqual(([key for key in registry_after[tree] if key not in keys],
+                              [key for key in keys if key not in registry_after[tree]]), ([], []),
+                             f"{tree}: the keys added and those removed or changed")
         self.assertEqual(files_after - set(left), files_before)
 
     def assertInstalled(self, hive, folder, desktop, start_menu, bas_default=PROGID):
@@ -285,45 +331,160 @@ class InstallerTest(unittest.TestCase):
         self.uninstall("HKCU")
         self.assertUnchanged(before)
 
-    def inspect(self, *arguments):
-        """What window_inspector.exe reads off the installer's window: each line's key and value."""
-        # The Modern UI gives each page the subcaption " ", which the caption ends in.
-        found = subprocess.run(["wine", str(BUILD / "window_inspector.exe"), f"{PRODUCT} Setup ",
-                                *arguments], env=environment(), stdin=subprocess.DEVNULL,
-                               capture_output=True, timeout=60)
-        self.assertEqual(found.returncode, 0, f"the installer's window did not appear: {arguments}")
-        return [line.split(": ", 1) for line in found.stdout.decode().splitlines()]
+    def inspect(self, *arguments, caption=f"{PRODUCT} Setup"):
+        """What window_inspector.exe reads off the window with that caption, as read_window gives it,
+        after it has done what the arguments say."""
+        # Its output goes to a file, not a pipe: Wine's desktop process, which the inspector may be
+        # the one to start, would hold a pipe open long after the inspector has ended.
+        with tempfile.TemporaryFile() as output:
+            found = subprocess.run(["wine", str(BUILD / "window_inspector.exe"), caption,
+                                    *arguments], env=environment(), stdin=subprocess.DEVNULL,
+                                   stdout=output, stderr=subprocess.DEVNULL, timeout=60)
+            self.assertEqual(found.returncode, 0, f"{caption} did not show for {arguments}")
+            output.seek(0)
+            return read_window(output.read())
 
-    def test_the_pages_as_a_user_goes_through_them(self):
-        before = (registry(), files())
+    def page(self, title, *actions, picture=None, caption=f"{PRODUCT} Setup"):
+        """Waits until the setup shows the page with that title, saves its picture as the PNG file
+        picture in the build folder, then does what the actions say (by default: presses the page's
+        default button). Returns what the page showed."""
+        deadline = time.monotonic() + 60
+        # A page can show its buttons before its texts.
+        while title not in (shown := self.inspect("keep", caption=caption))["label"]:
+            self.assertLess(time.monotonic(), deadline, f"the page {title!r} did not appear")
+            time.sleep(0.5)
+        if picture:
+            with tempfile.TemporaryDirectory() as folder:
+                bmp = pathlib.Path(folder, "page.bmp")
+                self.inspect(windows_path(bmp), "keep", caption=caption)
+                png_from_bmp(bmp, BUILD / picture)
+        self.inspect(*actions, caption=caption)
+        return shown
+
+    def start_setup(self):
         setup = subprocess.Popen(["wine", str(SETUP)], env=environment(), stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(setup.wait)
         self.addCleanup(setup.kill)
-        with tempfile.TemporaryDirectory() as folder:
-            picture = pathlib.Path(folder, "page.bmp")
-            self.inspect()  # the licence, and "I Agree"
-            time.sleep(1)
-            page = self.inspect(windows_path(picture), "keep")
-            self.assertIn(["button", "&Install 1"], page)
-            width, height = png_from_bmp(picture, SCREENSHOT)
-        self.assertGreater(width * height, 300 * 200, "the picture is no installer page")
-        self.inspect()  # Install
-        deadline = time.monotonic() + 60
-        # The Finish button can show before the page's texts do.
-        while (["button", "&Finish 1"] not in (page := self.inspect("keep")) or
-               not (labels := [bytes.fromhex(value.split()[1]).decode()
-                               for key, value in page if key == "label"])):
-            self.assertLess(time.monotonic(), deadline, "the finish page did not appear")
-            time.sleep(0.5)
-        # With no Tolvane.exe in the folder or on PATH, the finish page says what to do.
+        return setup
+
+    def assertSidePictureIsShownAsDrawn(self, page, picture, drawn):
+        """The side picture on the page is the one drawn for the display's scaling, shown pixel for
+        pixel: not scaled, so not blurred. Where Wine's fonts make the page shorter than Windows'
+        would, the picture's white foot is cut off."""
+        (left, top, width, height), = page["picture"].values()
+        with Image.open(drawn) as expected, Image.open(BUILD / picture) as shot:
+            self.assertEqual(width, expected.width)
+            self.assertGreater(height, expected.height * 3 // 4)
+            shown = shot.convert("RGB").crop((left, top, left + width, top + height))
+            drawn_part = expected.convert("RGB").crop((0, 0, width, height))
+            self.assertIsNone(ImageChops.difference(shown, drawn_part).getbbox())
+
+    def test_the_pages_as_a_user_goes_through_them_and_a_per_user_bas_default_is_kept(self):
+        # Windows merges a per-user .bas default into HKCR; Wine does not, so the installer must read
+        # it where it is, and keep it.
+        classes = rf"HKCU\{CLASSES}\.bas"
+        self.assertEqual(wine("reg", "add", classes, "/ve", "/d", "Other.Program", "/f").returncode, 0)
+        self.addCleanup(wine, "reg", "delete", classes, "/f")
+        before = (registry(), files())
+        setup = self.start_setup()
+        welcome = self.page(f"Welcome to {PRODUCT} Setup", picture="installer-welcome-page.png")
+        self.assertEqual(welcome["caption"], f"{PRODUCT} Setup")  # and no space after it
+        self.assertIn(f"This will install {PRODUCT} {VERSION}, which runs a BASIC program that you "
+                      "drop onto its icon with Tolvane.exe, the Tolvane interpreter.\r\n\r\nThe "
+                      f"interpreter is not part of {PRODUCT}: install it as well, before or after."
+                      "\r\n\r\nClick Next to continue.", welcome["text"])
+        self.assertSidePictureIsShownAsDrawn(welcome, "installer-welcome-page.png", SIDE_PICTURE)
+        licence = self.page("License Agreement", picture="installer-licence-page.png")
+        self.assertIn("I &Agree 1", licence["button"])
+        users = self.page("Choose Users", picture="installer-users-page.png")
+        self.assertEqual(users["choice"], {"Install for me only": True,
+                                           "Install for everyone on this computer": False})
         folder = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"
-        self.assertIn(f"Tolvane.exe, the interpreter, is neither in {folder} nor in a folder of PATH. "
-                      f"Put Tolvane.exe in {folder}, or its folder on PATH, before you run a program."
-                      "\r\n\r\nDrop a BASIC program onto the Tolvane Launcher icon on the desktop, or "
-                      "open a .bas file with it.", labels)
+        folder_page = self.page("Choose Install Location", picture="installer-folder-page.png")
+        self.assertEqual(list(folder_page["edit"].values()), [folder])
+        finish = self.page(f"{PRODUCT} is installed", "keep", picture="installer-finish-page.png")
+        self.assertSidePictureIsShownAsDrawn(finish, "installer-finish-page.png", SIDE_PICTURE)
+        # With no Tolvane.exe in the folder or on PATH, the finish page says where it goes.
+        self.assertIn("It needs Tolvane.exe, the Tolvane interpreter, which is installed apart from "
+                      f"it: put Tolvane.exe in {folder}.\r\n\r\nDrop a BASIC program onto its icon on "
+                      f"the desktop, or choose Send to, {PRODUCT} in the program file's menu.",
+                      finish["text"])
+        self.assertEqual(finish["choice"], {"Open the folder": True})
+        for page in (welcome, licence, users, folder_page, finish):
+            self.assertEqual(page["caption"], f"{PRODUCT} Setup")
+        self.inspect()  # Finish, with the folder to be opened
+        self.assertEqual(setup.wait(timeout=60), 0)
+        explorer = self.inspect("close", caption=PRODUCT)
+        self.assertEqual(explorer["class"], "ExplorerWClass")
+        self.assertInstalledForMe(bas_default="Other.Program")
+
+        # The uninstaller runs a copy of itself, Un.exe, which a failed test must end too.
+        self.addCleanup(wine, "taskkill", "/f", "/im", "Un.exe")
+        # Not through wine(), whose pipes Un.exe would hold open.
+        started = subprocess.run(["wine", str(unix_path(folder) / "Uninstall.exe"), "/CurrentUser"],
+                                 env=environment(), stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(started.returncode, 0)
+        caption = f"{PRODUCT} Uninstall"
+        confirm = self.page(f"Uninstall {PRODUCT}", picture="uninstaller-confirm-page.png",
+                            caption=caption)
+        self.assertEqual(confirm["caption"], caption)
+        caption += ": Completed"
+        self.page("Uninstallation Complete", "keep", picture="uninstaller-done-page.png",
+                  caption=caption)
+        self.inspect(f"click={CLOSE}", caption=caption)
+        self.wait_until_uninstalled("HKCU", unix_path(folder) / "Uninstall.exe")
+        self.assertEqual(registry_values(classes)["(Default)"], ("REG_SZ", "Other.Program"))
+        self.assertUnchanged(before)
+
+    def test_the_side_picture_at_200_percent_is_the_one_drawn_for_it(self):
+        desktop = r"HKCU\Control Panel\Desktop"
+        self.assertEqual(wine("reg", "add", desktop, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                              "192", "/f").returncode, 0)
+        self.addCleanup(wine, "reg", "delete", desktop, "/v", "LogPixels", "/f")
+        self.start_setup()
+        welcome = self.page(f"Welcome to {PRODUCT} Setup", "keep",
+                            picture="installer-welcome-page-200.png")
+        self.assertSidePictureIsShownAsDrawn(welcome, "installer-welcome-page-200.png",
+                                             SIDE_PICTURE_200)
+
+    def test_installing_again_through_the_pages_into_another_folder_leaves_one_installation(self):
+        before = (registry(), files())
+        self.install(SETUP)
+        first = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"
+        setup = self.start_setup()
+        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users"):
+            self.page(title)
+        # The folder page starts at the installation there is; the user picks another.
+        folder = r"C:\BASIC Tools\My Tolvane Launcher"
+        shown = self.page("Choose Install Location", "keep")
+        (edit, first_shown), = shown["edit"].items()
+        self.assertEqual(first_shown, first)
+        self.inspect(f"type={edit}={folder}")
+        finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}", "keep")
+        self.assertIn("Open the folder", finish["choice"])
+        self.assertEqual(self.inspect("keep")["choice"], {"Open the folder": False})
         self.inspect()  # Finish
         self.assertEqual(setup.wait(timeout=60), 0)
+        self.assertFalse(unix_path(first).exists())
+        self.assertInstalledForMe(folder)
+        self.uninstall("HKCU")
+        self.assertUnchanged(before)
+
+    def test_a_second_setup_started_while_one_shows_its_pages_says_so_and_ends(self):
+        before = (registry(), files())
+        first = self.start_setup()
+        self.page(f"Welcome to {PRODUCT} Setup", "keep")
+        second = self.start_setup()
+        box = self.inspect("box", caption=f"{PRODUCT} Setup")
+        self.assertEqual(box["text"], [f"{PRODUCT} setup is already running."])
+        self.assertEqual(second.wait(timeout=60), 2)
+        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users",
+                      "Choose Install Location"):
+            self.page(title)
+        self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
+        self.assertEqual(first.wait(timeout=60), 0)
         self.uninstall("HKCU")
         self.assertUnchanged(before)
 

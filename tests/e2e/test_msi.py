@@ -22,7 +22,7 @@ PROGID = "TolvaneLauncher.bas"
 CLASSES = r"HKLM\Software\Classes"
 UNINSTALL_KEYS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 FOLDER = rf"C:\Program Files\{PRODUCT}"
-PUBLISHER = "the Win32 Tolvane developers"
+PUBLISHER = "Tolvane Launcher developers"
 # Wine puts the shortcuts of a per-machine package in the user's own Desktop and Start menu.
 START_MENU = rf"C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"
 # What Windows Installer keeps of its own: the cached package and icon, and its registry of

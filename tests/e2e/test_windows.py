@@ -3,10 +3,10 @@ and dismissed with OK by window_inspector.exe, while the launcher waits on them.
 
 import os
 import pty
-import struct
 import subprocess
 import unittest
-import zlib
+
+from PIL import Image
 
 from wine_session import BUILD, Layout, environment, usage_command_lines, windows_path
 
@@ -20,25 +20,10 @@ COMMON_CONTROLS_6 = "c:\\windows\\winsxs\\x86_microsoft.windows.common-controls_
 
 
 def png_from_bmp(bmp, png):
-    """Writes the 32-bit top-down bitmap that the inspector saves as an RGB PNG file."""
-    data = bmp.read_bytes()
-    (offset,) = struct.unpack_from("<I", data, 10)
-    width, height = struct.unpack_from("<ii", data, 18)
-    height = abs(height)
-    rows = b""
-    for y in range(height):
-        row = data[offset + y * width * 4:offset + (y + 1) * width * 4]
-        pixels = bytearray(width * 3)
-        pixels[0::3], pixels[1::3], pixels[2::3] = row[2::4], row[1::4], row[0::4]
-        rows += b"\0" + bytes(pixels)
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-    png.write_bytes(b"\x89PNG\r\n\x1a\n" +
-                    chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                    chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-    return width, height
+    """Writes the bitmap that the inspector saves as an RGB PNG file; returns its size."""
+    with Image.open(bmp) as picture:
+        picture.convert("RGB").save(png)
+        return picture.size
 
 
 class BoxInspection:

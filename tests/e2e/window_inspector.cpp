@@ -1,21 +1,30 @@
 // Finds a dialog, a message box or an installer's page, by its caption, reports what it shows, saves a
-// picture of it, and presses OK, as a user would. For the end-to-end tests, in the same Wine prefix as
+// picture of it, and acts on it as a user would. For the end-to-end tests, in the same Wine prefix as
 // the launcher:
-//   window_inspector.exe CAPTION [PICTURE.bmp] [keep]
-// It waits up to 20 s for a visible window with that caption, then writes one "key: value" line each:
+//   window_inspector.exe CAPTION [box] [PICTURE.bmp] [click=ID] [type=ID=TEXT] [keep|close]
+// It waits up to 20 s for a visible window with that caption (with "box", one that shows a message,
+// where other windows have the same caption), then writes one "key: value" line each:
 //   class    the window class
 //   caption  the window's caption, as it reads it back
 //   text     the message text, in hex, so that CR and LF are seen exactly
 //   icon     which of the system's message-box icons the icon control shows, and how many of its
 //            pixels differ from that icon drawn on the dialog's background (0 for a match)
-//   button   the text and ID of each button, one line each
+//   button   the text and ID of each push button, one line each
+//   choice   the ID, "checked" or "unchecked", and the text of each check box and radio button
 //   label    the ID and, in hex, the text of each other static control that has one
+//   edit     the ID and, in hex, the text of each edit control
+//   picture  the ID of each static control that shows a bitmap, and where its part that shows is in
+//            the window: left, top, width and height in pixels
 //   comctl32 the full path of the common controls DLL loaded in the box's process, or "none"
-// and exits with 0; with 1 when no such window appears. With "keep" the window is left as it is.
+// Then, in the order given, it saves the picture, types TEXT into the control with that ID, or
+// clicks the control with that ID, and exits with 0; with 1 when no such window appears, and with 3
+// when a control named is not there. Unless told "keep", it then presses the window's OK button, or
+// with "close", closes the window.
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,10 +32,27 @@ namespace {
 
 constexpr int MessageTextId = 0xFFFF;  // the static control that holds a message box's text
 
-HWND WaitForVisibleWindow(const char* caption) {
+struct WindowSearch {
+  const char* caption;
+  bool box;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM search) {
+  auto& wanted = *reinterpret_cast<WindowSearch*>(search);
+  char caption[256] = "";
+  GetWindowTextA(window, caption, sizeof caption);
+  if (!IsWindowVisible(window) || lstrcmpA(caption, wanted.caption) != 0) return TRUE;
+  if (wanted.box && GetDlgItem(window, MessageTextId) == nullptr) return TRUE;
+  wanted.found = window;
+  return FALSE;
+}
+
+HWND WaitForVisibleWindow(const char* caption, bool box) {
   for (int tries = 0; tries < 400; ++tries) {
-    const HWND window = FindWindowA(nullptr, caption);
-    if (window != nullptr && IsWindowVisible(window)) return window;
+    WindowSearch search{caption, box, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
     Sleep(50);
   }
   return nullptr;
@@ -114,9 +140,11 @@ void ReportIcon(HWND control) {
   RECT rect;
   GetWindowRect(control, &rect);
   const HDC screen = GetDC(nullptr);
-  // On a busy machine the dialog may not have painted its icon yet: look again for up to 3 s.
+  // On a busy machine a message box may not have painted its icon yet: look again for up to 3 s.
+  // Other windows' icons are not the system's, and are read once.
+  const bool box = GetDlgItem(GetParent(control), MessageTextId) != nullptr;
   IconMatch match = ClosestIcon(screen, rect);
-  for (int tries = 0; tries < 30 && match.differing != 0; ++tries) {
+  for (int tries = 0; box && tries < 30 && match.differing != 0; ++tries) {
     Sleep(100);
     match = ClosestIcon(screen, rect);
   }
@@ -169,15 +197,39 @@ void ReportCommonControls(HWND window) {
   std::printf("comctl32: %s\n", path.c_str());
 }
 
-BOOL CALLBACK ReportChild(HWND child, LPARAM) {
+bool IsChoice(LONG style) {
+  switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
+      return true;
+    default:
+      return false;
+  }
+}
+
+BOOL CALLBACK ReportChild(HWND child, LPARAM dialog) {
   char className[64] = "";
   GetClassNameA(child, className, sizeof className);
   const int id = GetDlgCtrlID(child);
   const LONG style = GetWindowLongA(child, GWL_STYLE);
-  if (lstrcmpiA(className, "Button") == 0) {
+  if (lstrcmpiA(className, "Button") == 0 && IsChoice(style)) {
+    const bool checked = SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    std::printf("choice: %d %s %s\n", id, checked ? "checked" : "unchecked", TextOf(child).c_str());
+  } else if (lstrcmpiA(className, "Button") == 0) {
     std::printf("button: %s %d\n", TextOf(child).c_str(), id);
+  } else if (lstrcmpiA(className, "Static") == 0 && (style & SS_TYPEMASK) == SS_BITMAP &&
+             IsWindowVisible(child)) {
+    // The part of it that shows: a picture can be larger than the page that holds it.
+    RECT rect, page, window;
+    GetWindowRect(child, &rect);
+    GetWindowRect(GetParent(child), &page);
+    IntersectRect(&rect, &rect, &page);
+    GetWindowRect(reinterpret_cast<HWND>(dialog), &window);
+    std::printf("picture: %d %ld %ld %ld %ld\n", id, rect.left - window.left, rect.top - window.top,
+                rect.right - rect.left, rect.bottom - rect.top);
   } else if (lstrcmpiA(className, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
     ReportIcon(child);
+  } else if (lstrcmpiA(className, "Edit") == 0) {
+    std::printf("edit: %d %s\n", id, Hex(TextOf(child)).c_str());
   } else if (id == MessageTextId) {
     std::printf("text: %s\n", Hex(TextOf(child)).c_str());
   } else if (lstrcmpiA(className, "Static") == 0 && IsWindowVisible(child) &&
@@ -187,11 +239,31 @@ BOOL CALLBACK ReportChild(HWND child, LPARAM) {
   return TRUE;
 }
 
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM search) {
+  auto& wanted = *reinterpret_cast<ControlSearch*>(search);
+  if (GetDlgCtrlID(child) != wanted.id || !IsWindowVisible(child)) return TRUE;
+  wanted.found = child;
+  return FALSE;
+}
+
+// The visible control with that ID anywhere in the window: an installer's page is a dialog inside it.
+HWND VisibleControl(HWND dialog, int id) {
+  ControlSearch search{id, nullptr};
+  EnumChildWindows(dialog, MatchControl, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  const HWND dialog = WaitForVisibleWindow(argv[1]);
+  const bool box = argc > 2 && std::string(argv[2]) == "box";
+  const HWND dialog = WaitForVisibleWindow(argv[1], box);
   if (dialog == nullptr) return 1;
   char className[64] = "";
   GetClassNameA(dialog, className, sizeof className);
@@ -200,17 +272,36 @@ int main(int argc, char** argv) {
   // The dialog paints itself after it becomes visible; the pixels are read once it has.
   UpdateWindow(dialog);
   Sleep(300);
-  EnumChildWindows(dialog, ReportChild, 0);
+  EnumChildWindows(dialog, ReportChild, reinterpret_cast<LPARAM>(dialog));
   ReportCommonControls(dialog);
-  bool keep = false;
-  for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "keep") {
+  std::fflush(stdout);
+  bool keep = false, close = false;
+  for (int i = box ? 3 : 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "keep") {
       keep = true;
+    } else if (argument == "close") {
+      close = true;
+    } else if (argument.rfind("click=", 0) == 0 || argument.rfind("type=", 0) == 0) {
+      const bool click = argument[0] == 'c';
+      const std::string rest = argument.substr(click ? 6 : 5);
+      const std::size_t equals = rest.find('=');
+      const HWND control = VisibleControl(dialog, std::atoi(rest.c_str()));
+      if (control == nullptr) return 3;
+      if (click) {
+        SendMessageA(control, BM_CLICK, 0, 0);
+      } else {
+        SendMessageA(control, WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(rest.substr(equals + 1).c_str()));
+      }
     } else {
       SavePicture(dialog, argv[i]);
     }
   }
-  std::fflush(stdout);
-  if (!keep) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (close) {
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+  } else if (!keep) {
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  }
   return 0;
 }

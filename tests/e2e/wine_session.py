@@ -79,7 +79,7 @@ def start_display():
     """Starts a virtual X display on a free number; returns its name and the server's process ID."""
     reader, writer = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(writer), "-screen", "0", "2048x1536x24", "-nolisten", "tcp"],
         pass_fds=(writer,), start_new_session=True, **QUIET)
     os.close(writer)
     with os.fdopen(reader) as numbers:
