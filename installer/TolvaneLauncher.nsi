@@ -223,7 +223,10 @@ Function RemoveInstallationElsewhere
   ${EndIf}
   ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" "${MADE}"
   System::Call 'kernel32::CloseHandle(p $SetupMutex)'
+  DetailPrint "Removing the earlier installation in $0"
+  SetDetailsPrint listonly
   ExecWait '"$0\Uninstall.exe" /S /$MultiUser.InstallMode _?=$0'
+  SetDetailsPrint both
   System::Call 'kernel32::CreateMutexW(p 0, i 0, w "TolvaneLauncherSetup") p .s'
   Pop $SetupMutex
   Delete "$0\Uninstall.exe"

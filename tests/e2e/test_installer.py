@@ -1,11 +1,13 @@
 """The installer, TolvaneLauncher-VERSION-setup.exe, in a prefix and home folder of its own: silent
 installs per user and for all users, what they set up in the registry, on the desktop and in the
 Start menu, a .bas file opened through the shell, an upgrade over an older version, installing again
-into another folder, two setups at once, uninstalls that leave the registry and the files as they
-were; and the pages as a user goes through them, with a picture of each, their texts and choices,
-and the side picture shown as drawn at 100% and at 200% scaling."""
+into another folder (setup waiting for the earlier installation's uninstaller), two setups at once,
+uninstalls that leave the registry and the files as they were; and the pages as a user goes through
+them, with a picture of each, their texts and choices, and the side picture shown as drawn at 100%
+and at 200% scaling."""
 
 import pathlib
+import shutil
 import subprocess
 import tempfile
 import time
@@ -18,7 +20,8 @@ from PIL import Image, ImageChops
 from test_binary import (COMMON_CONTROLS_6, dependencies, group_icon_images, icon_images, resource,
                          version_information)
 from test_windows import png_from_bmp
-from wine_session import BUILD, SOURCE, VERSION, Layout, environment, session_state, windows_path
+from wine_session import (BUILD, SOURCE, STANDIN, VERSION, Layout, environment, session_state,
+                          windows_path)
 
 SETUP = BUILD / f"TolvaneLauncher-{VERSION}-setup.exe"
 PRODUCT = "Tolvane Launcher"
@@ -32,6 +35,7 @@ SIDE_PICTURE = SOURCE / "installer" / "side-picture.bmp"
 SIDE_PICTURE_200 = SOURCE / "installer" / "side-picture-200.bmp"
 OPEN_THE_FOLDER = 1203  # the finish page's check box
 CLOSE = 1  # the uninstaller's button once it is done
+INSTALL = 1  # the folder page's Install button
 PROFILE = r"C:\users\root"  # the user's profile in the tests' prefix
 
 
@@ -361,9 +365,10 @@ class InstallerTest(unittest.TestCase):
         self.inspect(*actions, caption=caption)
         return shown
 
-    def start_setup(self):
-        setup = subprocess.Popen(["wine", str(SETUP)], env=environment(), stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start_setup(self, **variables):
+        setup = subprocess.Popen(["wine", str(SETUP)], env=environment(**variables),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
         self.addCleanup(setup.wait)
         self.addCleanup(setup.kill)
         return setup
@@ -468,6 +473,37 @@ class InstallerTest(unittest.TestCase):
         self.inspect()  # Finish
         self.assertEqual(setup.wait(timeout=60), 0)
         self.assertFalse(unix_path(first).exists())
+        self.assertInstalledForMe(folder)
+        self.uninstall("HKCU")
+        self.assertUnchanged(before)
+
+    def test_the_progress_page_stays_until_the_earlier_installation_is_removed(self):
+        before = (registry(), files())
+        first = unix_path(rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}")
+        programs_there = first.parent.exists()
+        self.install(SETUP)
+        self.addCleanup(shutil.rmtree, first, True)
+        # An uninstaller of the earlier installation that takes 8 s: the stand-in, made to wait.
+        shutil.copy(STANDIN, first / "Uninstall.exe")
+        setup = self.start_setup(STANDIN_DELAY_MS="8000")
+        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users"):
+            self.page(title)
+        folder = r"C:\Elsewhere\TL"
+        (edit, _), = self.page("Choose Install Location", "keep")["edit"].items()
+        self.inspect(f"type={edit}={folder}", f"click={INSTALL}", "keep")
+        installing = time.monotonic()
+        progress = self.page("Installing", "keep", picture="installer-progress-page.png")
+        self.assertEqual(progress["caption"], f"{PRODUCT} Setup")
+        self.assertIn(rf"Removing the earlier installation in {PROFILE}\AppData\Local\Programs"
+                      rf"\{PRODUCT}", progress["label"])
+        self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
+        self.assertGreater(time.monotonic() - installing, 8)
+        self.assertEqual(setup.wait(timeout=60), 0)
+        # What the stand-in left of the earlier installation goes, as its own uninstaller would
+        # have taken it.
+        shutil.rmtree(first)
+        if not programs_there:
+            first.parent.rmdir()
         self.assertInstalledForMe(folder)
         self.uninstall("HKCU")
         self.assertUnchanged(before)
