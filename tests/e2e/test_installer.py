@@ -37,6 +37,7 @@ OPEN_THE_FOLDER = 1203  # the finish page's check box
 CLOSE = 1  # the uninstaller's button once it is done
 INSTALL = 1  # the folder page's Install button
 PROFILE = r"C:\users\root"  # the user's profile in the tests' prefix
+FOR_ME = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"  # where a per-user install goes
 
 
 def wine(*arguments, **variables):
@@ -244,7 +245,7 @@ class InstallerTest(unittest.TestCase):
         for link in (desktop, start_menu, send_to):
             self.assertEqual(shortcut(link), (launcher, launcher, 0), link)
 
-    def assertInstalledForMe(self, folder=rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}", **options):
+    def assertInstalledForMe(self, folder=FOR_ME, **options):
         """What a per-user install sets up, with the user's own desktop and Start menu."""
         self.assertInstalled(
             "HKCU", folder, pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk"),
@@ -252,7 +253,7 @@ class InstallerTest(unittest.TestCase):
                       rf"\{PRODUCT}.lnk"), **options)
 
     def test_per_user_install_needs_no_rights_and_uninstalls_without_a_trace(self):
-        for switches, folder in (((), rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"),
+        for switches, folder in (((), FOR_ME),
                                  # Wine would quote a folder with a space, which /D= takes
                                  # unquoted only.
                                  ((r"/D=C:\Tools\Tolvane",), r"C:\Tools\Tolvane")):
@@ -277,7 +278,7 @@ class InstallerTest(unittest.TestCase):
 
     def test_installing_again_into_another_folder_leaves_one_installation(self):
         before = (registry(), files())
-        first = unix_path(rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}")
+        first = unix_path(FOR_ME)
         programs_there = first.parent.exists()
         self.install(SETUP)
         self.assertTrue((first / PROGRAM).exists())
@@ -373,6 +374,11 @@ class InstallerTest(unittest.TestCase):
         self.addCleanup(setup.kill)
         return setup
 
+    def to_the_folder_page(self):
+        """Goes on from the welcome page, as it is, to the folder page."""
+        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users"):
+            self.page(title)
+
     def assertSidePictureIsShownAsDrawn(self, page, picture, drawn):
         """The side picture on the page is the one drawn for the display's scaling, shown pixel for
         pixel: not scaled, so not blurred. Where Wine's fonts make the page shorter than Windows'
@@ -394,7 +400,6 @@ class InstallerTest(unittest.TestCase):
         before = (registry(), files())
         setup = self.start_setup()
         welcome = self.page(f"Welcome to {PRODUCT} Setup", picture="installer-welcome-page.png")
-        self.assertEqual(welcome["caption"], f"{PRODUCT} Setup")  # and no space after it
         self.assertIn(f"This will install {PRODUCT} {VERSION}, which runs a BASIC program that you "
                       "drop onto its icon with Tolvane.exe, the Tolvane interpreter.\r\n\r\nThe "
                       f"interpreter is not part of {PRODUCT}: install it as well, before or after."
@@ -405,19 +410,18 @@ class InstallerTest(unittest.TestCase):
         users = self.page("Choose Users", picture="installer-users-page.png")
         self.assertEqual(users["choice"], {"Install for me only": True,
                                            "Install for everyone on this computer": False})
-        folder = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"
         folder_page = self.page("Choose Install Location", picture="installer-folder-page.png")
-        self.assertEqual(list(folder_page["edit"].values()), [folder])
+        self.assertEqual(list(folder_page["edit"].values()), [FOR_ME])
         finish = self.page(f"{PRODUCT} is installed", "keep", picture="installer-finish-page.png")
         self.assertSidePictureIsShownAsDrawn(finish, "installer-finish-page.png", SIDE_PICTURE)
         # With no Tolvane.exe in the folder or on PATH, the finish page says where it goes.
         self.assertIn("It needs Tolvane.exe, the Tolvane interpreter, which is installed apart from "
-                      f"it: put Tolvane.exe in {folder}.\r\n\r\nDrop a BASIC program onto its icon on "
+                      f"it: put Tolvane.exe in {FOR_ME}.\r\n\r\nDrop a BASIC program onto its icon on "
                       f"the desktop, or choose Send to, {PRODUCT} in the program file's menu.",
                       finish["text"])
         self.assertEqual(finish["choice"], {"Open the folder": True})
         for page in (welcome, licence, users, folder_page, finish):
-            self.assertEqual(page["caption"], f"{PRODUCT} Setup")
+            self.assertEqual(page["caption"], f"{PRODUCT} Setup")  # with no space after it
         self.inspect()  # Finish, with the folder to be opened
         self.assertEqual(setup.wait(timeout=60), 0)
         explorer = self.inspect("close", caption=PRODUCT)
@@ -427,7 +431,7 @@ class InstallerTest(unittest.TestCase):
         # The uninstaller runs a copy of itself, Un.exe, which a failed test must end too.
         self.addCleanup(wine, "taskkill", "/f", "/im", "Un.exe")
         # Not through wine(), whose pipes Un.exe would hold open.
-        started = subprocess.run(["wine", str(unix_path(folder) / "Uninstall.exe"), "/CurrentUser"],
+        started = subprocess.run(["wine", str(unix_path(FOR_ME) / "Uninstall.exe"), "/CurrentUser"],
                                  env=environment(), stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         self.assertEqual(started.returncode, 0)
@@ -439,7 +443,7 @@ class InstallerTest(unittest.TestCase):
         self.page("Uninstallation Complete", "keep", picture="uninstaller-done-page.png",
                   caption=caption)
         self.inspect(f"click={CLOSE}", caption=caption)
-        self.wait_until_uninstalled("HKCU", unix_path(folder) / "Uninstall.exe")
+        self.wait_until_uninstalled("HKCU", unix_path(FOR_ME) / "Uninstall.exe")
         self.assertEqual(registry_values(classes)["(Default)"], ("REG_SZ", "Other.Program"))
         self.assertUnchanged(before)
 
@@ -457,45 +461,41 @@ class InstallerTest(unittest.TestCase):
     def test_installing_again_through_the_pages_into_another_folder_leaves_one_installation(self):
         before = (registry(), files())
         self.install(SETUP)
-        first = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"
         setup = self.start_setup()
-        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users"):
-            self.page(title)
+        self.to_the_folder_page()
         # The folder page starts at the installation there is; the user picks another.
         folder = r"C:\BASIC Tools\My Tolvane Launcher"
         shown = self.page("Choose Install Location", "keep")
         (edit, first_shown), = shown["edit"].items()
-        self.assertEqual(first_shown, first)
+        self.assertEqual(first_shown, FOR_ME)
         self.inspect(f"type={edit}={folder}")
         finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}", "keep")
         self.assertIn("Open the folder", finish["choice"])
         self.assertEqual(self.inspect("keep")["choice"], {"Open the folder": False})
         self.inspect()  # Finish
         self.assertEqual(setup.wait(timeout=60), 0)
-        self.assertFalse(unix_path(first).exists())
+        self.assertFalse(unix_path(FOR_ME).exists())
         self.assertInstalledForMe(folder)
         self.uninstall("HKCU")
         self.assertUnchanged(before)
 
     def test_the_progress_page_stays_until_the_earlier_installation_is_removed(self):
         before = (registry(), files())
-        first = unix_path(rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}")
+        first = unix_path(FOR_ME)
         programs_there = first.parent.exists()
         self.install(SETUP)
         self.addCleanup(shutil.rmtree, first, True)
         # An uninstaller of the earlier installation that takes 8 s: the stand-in, made to wait.
         shutil.copy(STANDIN, first / "Uninstall.exe")
         setup = self.start_setup(STANDIN_DELAY_MS="8000")
-        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users"):
-            self.page(title)
+        self.to_the_folder_page()
         folder = r"C:\Elsewhere\TL"
         (edit, _), = self.page("Choose Install Location", "keep")["edit"].items()
         self.inspect(f"type={edit}={folder}", f"click={INSTALL}", "keep")
         installing = time.monotonic()
         progress = self.page("Installing", "keep", picture="installer-progress-page.png")
         self.assertEqual(progress["caption"], f"{PRODUCT} Setup")
-        self.assertIn(rf"Removing the earlier installation in {PROFILE}\AppData\Local\Programs"
-                      rf"\{PRODUCT}", progress["label"])
+        self.assertIn(f"Removing the earlier installation in {FOR_ME}", progress["label"])
         self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
         self.assertGreater(time.monotonic() - installing, 8)
         self.assertEqual(setup.wait(timeout=60), 0)
@@ -516,9 +516,8 @@ class InstallerTest(unittest.TestCase):
         box = self.inspect("box", caption=f"{PRODUCT} Setup")
         self.assertEqual(box["text"], [f"{PRODUCT} setup is already running."])
         self.assertEqual(second.wait(timeout=60), 2)
-        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users",
-                      "Choose Install Location"):
-            self.page(title)
+        self.to_the_folder_page()
+        self.page("Choose Install Location")
         self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
         self.assertEqual(first.wait(timeout=60), 0)
         self.uninstall("HKCU")
