@@ -1,9 +1,10 @@
 ; The launcher's installer. Per user by default, with no administrator rights, into
-; %LOCALAPPDATA%\Programs\Tolvane Launcher; for all users with /AllUsers. It installs the launcher,
-; the README and the licence, a desktop shortcut to drop programs on, a Start-menu entry, a Send To
-; entry, "Open with" for .bas files and an Add/Remove Programs entry; the uninstaller takes away
-; exactly these.
-; makensis is given VERSION, OUTFILE and SETUP, the file in which CMake names what it packs:
+; %LOCALAPPDATA%\Programs\Tolvane Launcher; for all users, into Program Files, when chosen on its
+; page or with /AllUsers. It installs the launcher, the README and the licence, a desktop shortcut
+; to drop programs on, a Start-menu entry, a Send To entry, "Open with" for .bas files and an
+; Add/Remove Programs entry; the uninstaller takes away exactly these.
+; makensis is given VERSION, OUTFILE and SETUP, the file in which CMake names what it packs (and,
+; for a signed build, SIGN, the command that signs a file):
 ;   makensis -DVERSION=1.0.0 -DOUTFILE=setup.exe -DSETUP=BUILD/setup.nsh installer/TolvaneLauncher.nsi
 ; CMake's installer target runs it so.
 !include "${SETUP}"
