@@ -121,7 +121,7 @@ def read_window(output):
     """What the inspector read off a window: its caption and class, its push buttons' "TEXT ID", its
     check boxes and radio buttons by text (True where checked), its static and message texts, its
     edit controls' texts by ID, and its pictures' places by ID."""
-    window = {"button": [], "choice": {}, "text": [], "label": [], "edit": {}, "picture": {}}
+    window = {"button": [], "choice": {}, "texts": [], "edit": {}, "picture": {}}
     for line in output.decode("cp1252").splitlines():
         key, value = line.split(": ", 1)
         if key in ("class", "caption"):
@@ -132,9 +132,7 @@ def read_window(output):
             _, state, text = value.split(" ", 2)
             window["choice"][text] = state == "checked"
         elif key in ("label", "text"):
-            text = bytes.fromhex(value.split(" ")[-1]).decode("cp1252")
-            window["label"].append(text)
-            window["text"].append(text)
+            window["texts"].append(bytes.fromhex(value.split(" ")[-1]).decode("cp1252"))
         elif key == "edit":
             control, _, text = value.partition(" ")
             window["edit"][int(control)] = bytes.fromhex(text).decode("cp1252")
@@ -355,7 +353,7 @@ class InstallerTest(unittest.TestCase):
         default button). Returns what the page showed."""
         deadline = time.monotonic() + 60
         # A page can show its buttons before its texts.
-        while title not in (shown := self.inspect("keep", caption=caption))["label"]:
+        while title not in (shown := self.inspect("keep", caption=caption))["texts"]:
             self.assertLess(time.monotonic(), deadline, f"the page {title!r} did not appear")
             time.sleep(0.5)
         if picture:
@@ -403,7 +401,7 @@ class InstallerTest(unittest.TestCase):
         self.assertIn(f"This will install {PRODUCT} {VERSION}, which runs a BASIC program that you "
                       "drop onto its icon with Tolvane.exe, the Tolvane interpreter.\r\n\r\nThe "
                       f"interpreter is not part of {PRODUCT}: install it as well, before or after."
-                      "\r\n\r\nClick Next to continue.", welcome["text"])
+                      "\r\n\r\nClick Next to continue.", welcome["texts"])
         self.assertSidePictureIsShownAsDrawn(welcome, "installer-welcome-page.png", SIDE_PICTURE)
         licence = self.page("License Agreement", picture="installer-licence-page.png")
         self.assertIn("I &Agree 1", licence["button"])
@@ -418,7 +416,7 @@ class InstallerTest(unittest.TestCase):
         self.assertIn("It needs Tolvane.exe, the Tolvane interpreter, which is installed apart from "
                       f"it: put Tolvane.exe in {FOR_ME}.\r\n\r\nDrop a BASIC program onto its icon on "
                       f"the desktop, or choose Send to, {PRODUCT} in the program file's menu.",
-                      finish["text"])
+                      finish["texts"])
         self.assertEqual(finish["choice"], {"Open the folder": True})
         for page in (welcome, licence, users, folder_page, finish):
             self.assertEqual(page["caption"], f"{PRODUCT} Setup")  # with no space after it
@@ -495,7 +493,7 @@ class InstallerTest(unittest.TestCase):
         installing = time.monotonic()
         progress = self.page("Installing", "keep", picture="installer-progress-page.png")
         self.assertEqual(progress["caption"], f"{PRODUCT} Setup")
-        self.assertIn(f"Removing the earlier installation in {FOR_ME}", progress["label"])
+        self.assertIn(f"Removing the earlier installation in {FOR_ME}", progress["texts"])
         self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
         self.assertGreater(time.monotonic() - installing, 8)
         self.assertEqual(setup.wait(timeout=60), 0)
@@ -514,7 +512,7 @@ class InstallerTest(unittest.TestCase):
         self.page(f"Welcome to {PRODUCT} Setup", "keep")
         second = self.start_setup()
         box = self.inspect("box", caption=f"{PRODUCT} Setup")
-        self.assertEqual(box["text"], [f"{PRODUCT} setup is already running."])
+        self.assertEqual(box["texts"], [f"{PRODUCT} setup is already running."])
         self.assertEqual(second.wait(timeout=60), 2)
         self.to_the_folder_page()
         self.page("Choose Install Location")
