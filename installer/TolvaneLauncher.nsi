@@ -22,11 +22,8 @@ SetCompressor /SOLID lzma
 ; The packed files carry no times of their own, so that the same sources give the same installer.
 SetDateSave off
 
-!define PRODUCT "Tolvane Launcher"
-!define PROGRAM "TolvaneLauncher.exe"
-!define PROGID "TolvaneLauncher.bas"
 !define UNINSTALL_KEYS "Software\Microsoft\Windows\CurrentVersion\Uninstall"
-!define UNINSTALL_KEY "${UNINSTALL_KEYS}\TolvaneLauncher"
+!define UNINSTALL_KEY "${UNINSTALL_KEYS}\${UNINSTALL_NAME}"
 !define CLASSES "Software\Classes"
 ; In the uninstall entry: set when the installer made its ProgID the default of .bas, which had none;
 ; and which of the keys and folders that it writes into it made, one bit each, for the uninstaller to
@@ -93,7 +90,7 @@ Var SetupMutex
 !define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH NoStretchNoCrop
 !define MUI_CUSTOMFUNCTION_GUIINIT SidePictureForTheDisplay
 !define MUI_WELCOMEPAGE_TEXT "This will install ${PRODUCT} ${VERSION}, which runs a BASIC program \
-    that you drop onto its icon with Tolvane.exe, the Tolvane interpreter.$\r$\n$\r$\n\
+    that you drop onto its icon with ${INTERPRETER}, the Tolvane interpreter.$\r$\n$\r$\n\
     The interpreter is not part of ${PRODUCT}: install it as well, before or after.$\r$\n$\r$\n\
     $_CLICK"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "If you accept the terms of the license, click I Agree to go on."
@@ -183,7 +180,9 @@ Function un.onInit
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
-; $0: Tolvane.exe in the first absolute folder of PATH that has it, or "".
+; $0: ${INTERPRETER} in the first folder of PATH that has it, or "", found as the launcher finds it:
+; each entry without the quotes around it, and only when it is absolute (a drive and its root, or
+; \\server\share), since a relative one would name a folder below the dropped program's.
 Function InterpreterOnPath
   StrCpy $0 ""
   ReadEnvStr $1 PATH
@@ -199,12 +198,35 @@ Function InterpreterOnPath
       ${EndIf}
       StrCpy $2 "$2$3"
     ${Loop}
-    StrCpy $4 $2 2 1
+    StrCpy $3 $2 1
+    StrCpy $4 $2 "" -1
+    StrLen $5 $2
+    ${If} $5 >= 2
+    ${AndIf} $3 == '"'
+    ${AndIf} $4 == '"'
+      StrCpy $2 $2 -1 1
+    ${EndIf}
+    StrCpy $3 $2 1 1
+    StrCpy $4 $2 1 2
     StrCpy $5 $2 2
-    ${If} $4 == ":\"
-    ${OrIf} $5 == "\\"
-      ${If} ${FileExists} "$2\Tolvane.exe"
-        StrCpy $0 "$2\Tolvane.exe"
+    StrCpy $6 ""
+    ${If} $5 == "\\"
+      StrCpy $6 1
+    ${ElseIf} $3 == ":"
+      ${If} $4 == "\"
+      ${OrIf} $4 == "/"
+        StrCpy $6 1
+      ${EndIf}
+    ${EndIf}
+    ${If} $6 == 1
+      ; A backslash between the folder and the name, unless the folder ends in one or a colon.
+      StrCpy $3 $2 "" -1
+      ${If} $3 != "\"
+      ${AndIf} $3 != ":"
+        StrCpy $2 "$2\"
+      ${EndIf}
+      ${If} ${FileExists} "$2${INTERPRETER}"
+        StrCpy $0 "$2${INTERPRETER}"
         ${Break}
       ${EndIf}
     ${EndIf}
@@ -238,7 +260,7 @@ Function RemoveInstallationElsewhere
   ${EndIf}
 FunctionEnd
 
-Section "Tolvane Launcher"
+Section "${PRODUCT}"
   Call RemoveInstallationElsewhere
   ; What an earlier install made stays made by this one.
   ReadRegDWORD $Made SHCTX "${UNINSTALL_KEY}" "${MADE}"
@@ -302,16 +324,16 @@ Section "Tolvane Launcher"
   ; SHCNE_ASSOCCHANGED: the shell reads the associations again.
   System::Call "shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)"
 
-  ; What the finish page says of Tolvane.exe, the interpreter, which is installed apart from the
+  ; What the finish page says of ${INTERPRETER}, the interpreter, which is installed apart from the
   ; launcher: whether the launcher finds one, beside itself first, then on PATH, and if not, where
   ; to put it.
-  ${If} ${FileExists} "$INSTDIR\Tolvane.exe"
+  ${If} ${FileExists} "$INSTDIR\${INTERPRETER}"
     StrCpy $FinishText "It will run your programs with the Tolvane interpreter in its folder."
   ${Else}
     Call InterpreterOnPath
     ${If} $0 == ""
-      StrCpy $FinishText "It needs Tolvane.exe, the Tolvane interpreter, which is installed apart \
-          from it: put Tolvane.exe in $INSTDIR."
+      StrCpy $FinishText "It needs ${INTERPRETER}, the Tolvane interpreter, which is installed \
+          apart from it: put ${INTERPRETER} in $INSTDIR."
     ${Else}
       StrCpy $FinishText "It will run your programs with the Tolvane interpreter $0."
     ${EndIf}
@@ -327,7 +349,7 @@ Section "Uninstall"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\Uninstall.exe"
-  ; Only when empty: a Tolvane.exe put there stays, and its folder with it.
+  ; Only when empty: an ${INTERPRETER} put there stays, and its folder with it.
   RMDir "$INSTDIR"
   IntOp $0 $Made & 32
   ${If} $0 <> 0

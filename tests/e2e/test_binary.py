@@ -11,6 +11,8 @@ import pefile
 
 from wine_session import BUILD, SOURCE, VERSION, imported_dlls
 
+SESSIONS = ()
+
 EXE = BUILD / "TolvaneLauncher.exe"
 # USER32 is not among them: the launcher binds it only when it shows a box.
 WINDOWS_OWN = {"kernel32.dll", "msvcrt.dll"}

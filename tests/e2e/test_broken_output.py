@@ -6,6 +6,8 @@ import unittest
 
 from wine_session import CLOSED, Layout, windows_path
 
+SESSIONS = ("1252", "932", "win64")
+
 
 class BrokenOutputTest(unittest.TestCase):
     def check_stopped(self, layout, result, report):

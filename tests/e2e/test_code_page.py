@@ -5,6 +5,8 @@ import unittest
 
 from wine_session import CODE_PAGE, CODEC, Layout, windows_path
 
+SESSIONS = ("1252", "932", "win64")
+
 HYO = "\u8868"  # its second byte in code page 932 is a backslash: 0x95 0x5C
 
 

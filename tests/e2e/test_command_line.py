@@ -5,6 +5,8 @@ import unittest
 
 from wine_session import CODE_PAGE, Layout, usage_command_lines, windows_path
 
+SESSIONS = ("1252", "932", "win64")
+
 PARAMETER_LIMIT = 4096
 
 

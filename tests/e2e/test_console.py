@@ -9,6 +9,8 @@ import unittest
 
 from wine_session import CODE_PAGE, Layout, environment, windows_path
 
+SESSIONS = ("1252", "932", "win64")
+
 # A folder name with a character beyond ASCII in each code page.
 FOLDER = {1252: "J\u00fcrgen", 932: "\u8868"}
 

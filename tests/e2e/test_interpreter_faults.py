@@ -7,6 +7,8 @@ import unittest
 
 from wine_session import Layout, windows_path
 
+SESSIONS = ("1252", "932", "win64")
+
 
 def processor_seconds(pid):
     """The user and system time the process has used so far."""

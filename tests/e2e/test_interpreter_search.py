@@ -5,6 +5,8 @@ import unittest
 
 from wine_session import Layout, windows_path
 
+SESSIONS = ("1252", "932", "win64", "win64-with-a-64-bit-interpreter")
+
 NOT_FOUND = b"Cannot start Tolvane.exe: File not found. (error 2)\r\n"
 
 

@@ -7,6 +7,8 @@ import unittest
 
 from wine_session import Layout, environment, windows_path
 
+SESSIONS = ("1252", "932", "win64", "win64-with-a-64-bit-interpreter")
+
 
 class DropTest(unittest.TestCase):
     def test_writes_the_folders_and_path_then_runs_the_interpreter_in_the_files_folder(self):

@@ -11,20 +11,20 @@ import tempfile
 import unittest
 import uuid
 
-from test_installer import (assertOpensThroughTheShell, files, registry, registry_values, shortcut,
-                            unix_path, wine)
+from installers import (INTERPRETER, PRODUCT, PROFILE, PROGID, PROGRAM, PUBLISHER,
+                        assertOpensThroughTheShell,
+                        changed_keys, registry_values, saved_trees, shortcut, snapshot, unix_path,
+                        wine)
 from wine_session import BUILD, SOURCE, VERSION, session_state, windows_path
 
+SESSIONS = ("msi",)
+
 MSI = BUILD / f"TolvaneLauncher-{VERSION}-win32.msi"
-PRODUCT = "Tolvane Launcher"
-PROGRAM = "TolvaneLauncher.exe"
-PROGID = "TolvaneLauncher.bas"
 CLASSES = r"HKLM\Software\Classes"
 UNINSTALL_KEYS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 FOLDER = rf"C:\Program Files\{PRODUCT}"
-PUBLISHER = "Tolvane Launcher developers"
 # Wine puts the shortcuts of a per-machine package in the user's own Desktop and Start menu.
-START_MENU = rf"C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"
+START_MENU = rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"
 # What Windows Installer keeps of its own: the cached package and icon, and its registry of
 # products, components and upgrade codes.
 BOOKKEEPING = ("drive_c/windows/Installer", r"\Software\Classes\Installer",
@@ -51,23 +51,17 @@ def desktop_shortcut():
     return pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk")
 
 
-def without_bookkeeping(snapshot):
-    registry_trees, found = snapshot
-    return ({tree: [key for key in keys if not any(part in key for part in BOOKKEEPING)]
-             for tree, keys in registry_trees.items()},
+def without_bookkeeping(taken):
+    keys, found = taken
+    return ({key: values for key, values in keys.items()
+             if not any(part in key for part in BOOKKEEPING)},
             {path for path in found if not path.startswith(BOOKKEEPING[0])})
 
 
 def entries():
-    """The uninstall entries called Tolvane Launcher: their keys, with their values."""
-    listed = wine("reg", "query", UNINSTALL_KEYS).stdout.decode("utf-8", "replace").split()
-    keys = [key for key in listed if key.upper().startswith("HKEY_LOCAL_MACHINE\\")]
-    found = {}
-    for key in keys:
-        values = registry_values("HKLM" + key[len("HKEY_LOCAL_MACHINE"):])
-        if values and values.get("DisplayName", ("", ""))[1] == PRODUCT:
-            found[key.rsplit("\\", 1)[1]] = values
-    return found
+    """The uninstall entries called Tolvane Launcher: their keys' names, with their values."""
+    return {key.rsplit("\\", 1)[1]: values for key, values in saved_trees(UNINSTALL_KEYS).items()
+            if values.get("DisplayName") == ("REG_SZ", PRODUCT)}
 
 
 def older_package(folder, version):
@@ -76,7 +70,8 @@ def older_package(folder, version):
     package = pathlib.Path(folder, f"TolvaneLauncher-{version}-win32.msi")
     product_code = str(uuid.uuid5(uuid.UUID(upgrade_code), version)).upper()
     subprocess.run([str(SOURCE / "installer" / "build-msi"), str(package), version, upgrade_code,
-                    product_code, PUBLISHER, "0", str(SOURCE / "installer" / "TolvaneLauncher.wxs"),
+                    product_code, str(BUILD / "names.wxi"), "0",
+                    str(SOURCE / "installer" / "TolvaneLauncher.wxs"),
                     str(BUILD / PROGRAM), str(SOURCE / "README.md"), str(SOURCE / "LICENSE"),
                     str(SOURCE / "launcher" / "resources" / "TolvaneLauncher.ico")], check=True)
     return package
@@ -94,16 +89,13 @@ class MsiTest(unittest.TestCase):
         # Wine hands exit statuses to the shell modulo 256.
         self.assertEqual(done.returncode, expected % 256, done.stderr)
 
-    def snapshot(self):
-        return registry(), files()
-
     def assertUnchanged(self, before, left=()):
         """The registry and the files are as before, Windows Installer's own bookkeeping and the files
         left aside."""
         registry_before, files_before = without_bookkeeping(before)
-        registry_after, files_after = without_bookkeeping(self.snapshot())
-        for tree, keys in registry_before.items():
-            self.assertEqual(registry_after[tree], keys, tree)
+        registry_after, files_after = without_bookkeeping(snapshot())
+        self.assertEqual(changed_keys(registry_before, registry_after), ({}, {}),
+                         "the keys added or changed, and those removed or as they were")
         self.assertEqual(files_after - set(left), files_before)
 
     def assertInstalled(self, folder=FOLDER, desktop=True, bas_default=PROGID):
@@ -135,7 +127,7 @@ class MsiTest(unittest.TestCase):
                          {".bas": ("REG_SZ", "")})
         self.assertEqual(registry_values(rf"{CLASSES}\.bas")["(Default)"], ("REG_SZ", bas_default))
 
-        self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {"Tolvane.exe"},
+        self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {INTERPRETER},
                          {PROGRAM, "README.md", "LICENSE.txt"})
         self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
         self.assertEqual(shortcut(unix_path(START_MENU)), shortcut_icon)
@@ -145,7 +137,7 @@ class MsiTest(unittest.TestCase):
             self.assertFalse(desktop_shortcut().exists())
 
     def test_a_silent_install_sets_up_everything_and_its_uninstall_leaves_no_trace(self):
-        before = self.snapshot()
+        before = snapshot()
         self.msiexec("/i", windows_path(MSI))
         self.assertInstalled()
         self.msiexec("/x", windows_path(MSI))
@@ -153,7 +145,7 @@ class MsiTest(unittest.TestCase):
         self.assertUnchanged(before)
 
     def test_the_folder_and_no_desktop_shortcut_from_the_command_line_are_remembered(self):
-        before = self.snapshot()
+        before = snapshot()
         # One level below the drive: Wine's msiexec leaves behind an empty parent folder that it made.
         folder = r"C:\Classroom Tolvane"
         self.msiexec("/i", windows_path(MSI), f"INSTALLDIR={folder}", "DESKTOPSHORTCUT=0")
@@ -166,7 +158,7 @@ class MsiTest(unittest.TestCase):
         self.assertEqual(wine("reg", "add", rf"{CLASSES}\.bas", "/ve", "/d", "Other.Program",
                               "/f").returncode, 0)
         self.addCleanup(wine, "reg", "delete", rf"{CLASSES}\.bas", "/f")
-        before = self.snapshot()
+        before = snapshot()
         self.msiexec("/i", windows_path(MSI))
         self.assertInstalled(bas_default="Other.Program")
         self.msiexec("/x", windows_path(MSI))
@@ -175,17 +167,17 @@ class MsiTest(unittest.TestCase):
         self.assertUnchanged(before)
 
     def test_a_bas_file_opens_through_the_shell_with_the_interpreter_beside_the_launcher(self):
-        before = self.snapshot()
+        before = snapshot()
         self.msiexec("/i", windows_path(MSI))
         assertOpensThroughTheShell(self, FOLDER)
         self.msiexec("/x", windows_path(MSI))
         # The interpreter, which the package did not install, stays, and its folder with it.
         installed = f"drive_c/Program Files/{PRODUCT}"
-        self.assertUnchanged(before, left={installed, f"{installed}/Tolvane.exe"})
+        self.assertUnchanged(before, left={installed, f"{installed}/{INTERPRETER}"})
         shutil.rmtree(unix_path(FOLDER))
 
     def test_a_newer_version_replaces_an_older_one_and_an_older_one_is_refused(self):
-        before = self.snapshot()
+        before = snapshot()
         with tempfile.TemporaryDirectory() as folder:
             older = older_package(folder, "0.9.0")
             self.msiexec("/i", windows_path(older))
@@ -200,7 +192,7 @@ class MsiTest(unittest.TestCase):
         self.assertUnchanged(before)
 
     def test_a_repair_puts_back_a_deleted_launcher(self):
-        before = self.snapshot()
+        before = snapshot()
         self.msiexec("/i", windows_path(MSI))
         launcher = unix_path(rf"{FOLDER}\{PROGRAM}")
         launcher.unlink()

@@ -8,6 +8,8 @@ import unittest
 
 from wine_session import CODE_PAGE, CODEC, Layout, environment, windows_path
 
+SESSIONS = ("1252", "932", "win64")
+
 REAL = b'10 PRINT "THE FILE THAT WAS DROPPED"\r\n'
 LOOK_ALIKE = b'10 PRINT "ITS LOOK-ALIKE"\r\n'
 NOT_A_PROGRAM = b"MZ, and nothing that runs"

@@ -12,6 +12,8 @@ import unittest
 from test_names import LOOK_ALIKE, REAL, short_path
 from wine_session import BUILD, CODE_PAGE, CODEC, SESSION, Layout, windows_path
 
+SESSIONS = ("1252", "932", "win64")
+
 PLANTED = LOOK_ALIKE
 # What Wine 8 says when it will not start a program whose full path is 260 characters or more.
 DEEP_PROGRAM_REFUSED = ("File not found. (error 2)" if SESSION == "win64"

@@ -14,6 +14,8 @@ import unittest
 from test_windows import BoxInspection
 from wine_session import BUILD, Layout, environment, windows_path
 
+SESSIONS = ("desktop",)
+
 PLANTED = sorted((BUILD / "planted").glob("*.dll"))
 
 

@@ -9,6 +9,8 @@ import unittest
 from test_names import LOOK_ALIKE, REAL, short_path
 from wine_session import Layout, environment, windows_path
 
+SESSIONS = ("desktop",)
+
 PROGRAM_ID = "TolvaneLauncher.TestProgram"
 
 

@@ -16,8 +16,10 @@ import time
 import unittest
 import zipfile
 
-from test_installer import registry_values, unix_path, wine
+from installers import registry_values, unix_path, wine
 from wine_session import SOURCE, VERSION
+
+SESSIONS = ("signing",)
 
 PASSWORD = "a pass phrase with $HOME and 'quotes'"
 RELEASE = [f"TolvaneLauncher-{VERSION}-win32.zip", f"TolvaneLauncher-{VERSION}-setup.exe",

@@ -10,6 +10,8 @@ from PIL import Image
 
 from wine_session import BUILD, Layout, environment, usage_command_lines, windows_path
 
+SESSIONS = ("desktop",)
+
 USAGE_NOTICE = (b"    Drop your basic program    \r"
                 b"    onto the icon to run it    \r"
                 b"    with Tolvane    ")

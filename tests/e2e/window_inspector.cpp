@@ -1,9 +1,10 @@
 // Finds a dialog, a message box or an installer's page, by its caption, reports what it shows, saves a
 // picture of it, and acts on it as a user would. For the end-to-end tests, in the same Wine prefix as
 // the launcher:
-//   window_inspector.exe CAPTION [box] [PICTURE.bmp] [click=ID] [type=ID=TEXT] [keep|close]
+//   window_inspector.exe CAPTION [box] [wait=TEXT] [PICTURE.bmp] [click=ID] [type=ID=TEXT] [keep|close]
 // It waits up to 20 s for a visible window with that caption (with "box", one that shows a message,
-// where other windows have the same caption), then writes one "key: value" line each:
+// where other windows have the same caption; with wait=TEXT, one that shows that text, as an
+// installer's page shows its title), then writes one "key: value" line each:
 //   class    the window class
 //   caption  the window's caption, as it reads it back
 //   text     the message text, in hex, so that CR and LF are seen exactly
@@ -17,15 +18,17 @@
 //            the window: left, top, width and height in pixels
 //   comctl32 the full path of the common controls DLL loaded in the box's process, or "none"
 // Then, in the order given, it saves the picture, types TEXT into the control with that ID, or
-// clicks the control with that ID, and exits with 0; with 1 when no such window appears, and with 3
+// clicks the control with that ID, and exits with 0; with 1 when no such window appears, with 4 when
+// it does not show the text waited for, and with 3
 // when a control named is not there. Unless told "keep", it then presses the window's OK button, or
-// with "close", closes the window.
+// with "close", closes the window and waits up to 20 s until it is gone (exit status 5 if not).
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,12 +155,20 @@ void ReportIcon(HWND control) {
   std::printf("icon: %s %u\n", match.name, static_cast<unsigned>(match.differing));
 }
 
+// The window as the screen shows it, once what it painted has reached the screen: the same in two
+// looks a tenth of a second apart, for up to 3 s.
 void SavePicture(HWND window, const char* path) {
   RECT rect;
   GetWindowRect(window, &rect);
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   const HDC screen = GetDC(nullptr);
-  const std::vector<DWORD> pixels = Pixels(screen, rect.left, rect.top, width, height);
+  std::vector<DWORD> pixels = Pixels(screen, rect.left, rect.top, width, height);
+  for (int tries = 0; tries < 30; ++tries) {
+    Sleep(100);
+    std::vector<DWORD> again = Pixels(screen, rect.left, rect.top, width, height);
+    if (again == pixels) break;
+    pixels = std::move(again);
+  }
   ReleaseDC(nullptr, screen);
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
@@ -251,6 +262,33 @@ BOOL CALLBACK MatchControl(HWND child, LPARAM search) {
   return FALSE;
 }
 
+struct TextSearch {
+  const char* text;
+  bool found;
+};
+
+BOOL CALLBACK MatchText(HWND child, LPARAM search) {
+  auto& wanted = *reinterpret_cast<TextSearch*>(search);
+  char className[64] = "";
+  GetClassNameA(child, className, sizeof className);
+  if (lstrcmpiA(className, "Static") != 0 || !IsWindowVisible(child) || TextOf(child) != wanted.text) {
+    return TRUE;
+  }
+  wanted.found = true;
+  return FALSE;
+}
+
+// Waits up to 20 s until a visible static control anywhere in the window shows text.
+bool WaitForText(HWND window, const char* text) {
+  for (int tries = 0; tries < 400; ++tries) {
+    TextSearch search{text, false};
+    EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 // The visible control with that ID anywhere in the window: an installer's page is a dialog inside it.
 HWND VisibleControl(HWND dialog, int id) {
   ControlSearch search{id, nullptr};
@@ -265,18 +303,22 @@ int main(int argc, char** argv) {
   const bool box = argc > 2 && std::string(argv[2]) == "box";
   const HWND dialog = WaitForVisibleWindow(argv[1], box);
   if (dialog == nullptr) return 1;
+  int first = box ? 3 : 2;
+  if (first < argc && std::string(argv[first]).rfind("wait=", 0) == 0) {
+    if (!WaitForText(dialog, argv[first] + 5)) return 4;
+    ++first;
+  }
   char className[64] = "";
   GetClassNameA(dialog, className, sizeof className);
   std::printf("class: %s\n", className);
   std::printf("caption: %s\n", TextOf(dialog).c_str());
-  // The dialog paints itself after it becomes visible; the pixels are read once it has.
+  // The dialog paints itself after it becomes visible: what it shows is read once it has.
   UpdateWindow(dialog);
-  Sleep(300);
   EnumChildWindows(dialog, ReportChild, reinterpret_cast<LPARAM>(dialog));
   ReportCommonControls(dialog);
   std::fflush(stdout);
   bool keep = false, close = false;
-  for (int i = box ? 3 : 2; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "keep") {
       keep = true;
@@ -299,7 +341,12 @@ int main(int argc, char** argv) {
     }
   }
   if (close) {
+    // Once closed, the window's process lets go of what it showed (Explorer, of its folder).
     PostMessageA(dialog, WM_CLOSE, 0, 0);
+    for (int tries = 0; IsWindow(dialog); ++tries) {
+      if (tries == 400) return 5;
+      Sleep(50);
+    }
   } else if (!keep) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   }

@@ -3,20 +3,13 @@
 As a command: `wine_session.py BUILD SESSION start` makes a throwaway Wine prefix and keeps its server
 running; `wine_session.py BUILD SESSION stop` ends the server and removes the prefix. BUILD is the
 Windows build folder, which holds TolvaneLauncher.exe, the stand-in Tolvane.exe and the test tools.
-The sessions:
-  1252     no display; programs run in Wine's default ANSI code page, 1252
-  932      no display, in the double-byte code page 932
-  desktop    code page 1252, with a virtual X display of its own, so that windows really appear
-  installer  the same, for the installer's tests, which compare the registry and the files before
-             and after, and so need a prefix to themselves
-  msi        the same again, for the Windows Installer package's tests
-  signing    no display, for installing a signed build
-  win64      no display, code page 1252, a 64-bit prefix: the 32-bit launcher runs under WoW64, as on
-             64-bit Windows
-Each has a throwaway home folder too, since Wine links the user's Desktop and Documents there.
+`wine_session.py plan` lists, for CMake, the ctest entries: each test module with each session that
+its SESSIONS line names.
+Each session has a throwaway home folder too, since Wine links the user's Desktop and Documents there.
 The tests run in the session that LAUNCHER_SESSION names.
 """
 
+import ast
 import json
 import os
 import pathlib
@@ -33,11 +26,30 @@ BUILD = pathlib.Path(os.environ.get("LAUNCHER_BUILD", "."))
 STANDIN = pathlib.Path(os.environ.get("LAUNCHER_STANDIN") or BUILD / "Tolvane.exe")
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 VERSION = os.environ.get("LAUNCHER_VERSION", "")  # the project's, as CMake knows it
+
+# The sessions. Each is a prefix and server of its own, made once before its tests, since first runs in
+# a new prefix fail when they start together; each test module names the sessions it runs in. Those
+# with a display have a virtual X display of their own, so that windows really appear; a module of a
+# session that is "alone" runs while no other module of it does: the desktop's modules show boxes
+# that the inspector finds by their caption, and the installers' tests compare the whole registry and
+# drive before and after. "win64" is a 64-bit prefix, where the 32-bit launcher runs under WoW64 as
+# on 64-bit Windows; a session with "prefix" runs in another's, with the stand-in built as "standin".
+SESSIONS = {
+    "1252": {},  # Wine's default ANSI code page
+    "932": {"code page": 932},  # a double-byte code page
+    "win64": {"arch": "win64"},
+    "win64-with-a-64-bit-interpreter": {"prefix": "win64", "standin": "x86_64/Tolvane.exe"},
+    "desktop": {"display": True, "alone": True},
+    "installer": {"display": True, "alone": True},
+    "installer-pages": {"display": True, "alone": True},
+    "msi": {"display": True, "alone": True},
+    "signing": {"alone": True},
+}
+
 SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
-CODE_PAGE = 932 if SESSION == "932" else 1252
+CODE_PAGE = SESSIONS[SESSION].get("code page", 1252)
 CODEC = f"cp{CODE_PAGE}"  # how the programs' ANSI texts are encoded
 CLOSED = "closed"  # as Layout.run's stdout: the launcher starts with standard output closed
-WINDOWED = ("desktop", "installer", "msi")  # the sessions with a display
 
 # Wine takes the ANSI code page from LC_CTYPE and the language of system messages from LC_MESSAGES, so
 # the messages stay English in all sessions.
@@ -62,13 +74,13 @@ def wine_environment(state, session):
     result = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "HOME": state["home"],
-        **LOCALES[932 if session == "932" else 1252],
+        **LOCALES[SESSIONS[session].get("code page", 1252)],
         "WINEPREFIX": state["prefix"],
         "WINEDEBUG": "-all",
         "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
         # Named for every prefix: with 64-bit Wine installed, a new prefix is 64-bit by default, and
         # every start in it slower.
-        "WINEARCH": "win64" if session == "win64" else "win32",
+        "WINEARCH": SESSIONS[session].get("arch", "win32"),
     }
     if "display" in state:
         result["DISPLAY"] = state["display"]
@@ -94,13 +106,13 @@ def create(session, warm_up):
     """Makes a prefix for the session and starts its server; returns the session's state."""
     state = {"prefix": tempfile.mkdtemp(prefix="launcher-wine-"),
              "home": tempfile.mkdtemp(prefix="launcher-home-")}
-    if session in WINDOWED:
+    if SESSIONS[session].get("display"):
         # A server must have its display from its first program on: a window shown without one
         # leaves a desktop that never gets one.
         state["display"], state["xvfb"] = start_display()
     environment = wine_environment(state, session)
     subprocess.run(["wineboot", "-i"], env=environment, check=True, **QUIET)
-    if session in WINDOWED:
+    if SESSIONS[session].get("display"):
         # With no window manager, Wine draws the windows' captions itself, with the symbols of its
         # Marlett font, which this Wine finds only among the prefix's fonts.
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated",
@@ -270,5 +282,25 @@ class Layout:
         return (text + f"program file: {parameter}\r\n" + program_text).encode(CODEC)
 
 
+def plan():
+    """The ctest entries, one line each: the entry's name, the module, the session whose prefix it
+    runs in (empty for a module that needs no Wine), the stand-in it runs with (empty for the 32-bit
+    one), and "alone" or nothing."""
+    for module in sorted(pathlib.Path(__file__).parent.glob("test_*.py")):
+        sessions = [line for line in module.read_text().splitlines() if line.startswith("SESSIONS = ")]
+        if len(sessions) != 1:
+            sys.exit(f"{module.name}: no line SESSIONS = (...) names the sessions it runs in")
+        names = ast.literal_eval(sessions[0].split("=", 1)[1].strip())
+        if not names:
+            print(f"e2e_{module.stem}|{module.stem}|||")
+        for name in names:
+            session = SESSIONS[name]
+            print(f"e2e_{name}_{module.stem}|{module.stem}|{session.get('prefix', name)}|"
+                  f"{session.get('standin', '')}|{'alone' if session.get('alone') else ''}")
+
+
 if __name__ == "__main__":
-    {"start": start, "stop": stop}[sys.argv[3]](pathlib.Path(sys.argv[1]), sys.argv[2])
+    if sys.argv[1] == "plan":
+        plan()
+    else:
+        {"start": start, "stop": stop}[sys.argv[3]](pathlib.Path(sys.argv[1]), sys.argv[2])
