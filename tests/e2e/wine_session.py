@@ -203,7 +203,11 @@ class Layout:
     PROGRAM = '10 PRINT "HELLO"\r\n20 END\r\n'
 
     def __init__(self, test, interpreter=True):
-        self.root = pathlib.Path(tempfile.mkdtemp(prefix="launcher-e2e-"))
+        # A name of eight letters and digits is its own short name. A longer one gets a short name that
+        # Wine computes from it: its first four letters and fifteen bits of a hash, which another
+        # test's folder beside it can share (launcher-e2e-znk0eeos and launcher-e2e-bisxxnns are
+        # both LAUN~EKS), and then a short path through it names the other folder.
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix=""))
         test.addCleanup(shutil.rmtree, self.root, True)
         self.bin = self.folder("bin")
         self.start = self.folder("start")
