@@ -89,11 +89,14 @@ class TimeStampAuthority:
                     authority.stopping.wait()
                     return
                 status, body = authority.answer(query)
-                self.send_response(status)
-                self.send_header("Content-Type", "application/timestamp-reply")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
+                try:
+                    self.send_response(status)
+                    self.send_header("Content-Type", "application/timestamp-reply")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                except ConnectionError:
+                    pass  # the client may hang up once it has read an error status
 
             def log_message(self, *_):
                 pass
