@@ -1,8 +1,8 @@
 """No timestamp, no release file: a build whose only time-stamp server fails stops, names it and
-leaves no release file; with the same settings, once the server answers, the next build signs
-everything again, with timestamps; and a server that fails while only the installer and the package
-are made again leaves neither behind. Time-stamp servers without a certificate stop the
-configuration. No Wine needed."""
+leaves no release file, not even those of an earlier build signed without a timestamp; with the same
+settings, once the server answers, the next build signs everything again, with timestamps; and a
+server that fails while only the installer and the package are made again leaves neither behind.
+Time-stamp servers without a certificate stop the configuration. No Wine needed."""
 
 import os
 import pathlib
@@ -37,13 +37,17 @@ class TimestampFailureTest(unittest.TestCase):
     def test_a_build_whose_only_server_fails_stops_and_the_next_signs_again(self):
         folder = self.folder / "build"
         release = [folder / name for name in (SIGNED[0], *RELEASE)]
+        # Over the release files of a build signed without a timestamp.
+        built = build(folder, self.certificate, self.epoch)
+        self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
         with TimeStampAuthority("only", [], "error") as only:
             failed = build(folder, self.certificate, self.epoch, servers=(only.url,))
             self.assertNotEqual(failed.returncode, 0)
             self.assertIn(f"no time-stamp server gave {folder / SIGNED[0]} a timestamp",
                           failed.stdout + failed.stderr)
             self.assertIn(f"  {only.url}:\n", failed.stdout + failed.stderr)
-            self.assertEqual([path for path in release if path.exists()], [])
+            self.assertEqual([path for path in [*release, folder / "SHA256SUMS"] if path.exists()],
+                             [])
 
             only.mode = "answer"
             built = build(folder, self.certificate, self.epoch, servers=(only.url,))
