@@ -12,7 +12,8 @@ import tempfile
 import time
 import unittest
 
-from test_signing import RELEASE, SIGNED, build, make_certificate, verification, zipped_launcher
+from test_signing import (RELEASE, SIGNED, assert_password_kept_out, build, make_certificate,
+                          verification, zipped_launcher)
 from time_stamp_authority import TimeStampAuthority
 from wine_session import SOURCE
 
@@ -20,7 +21,7 @@ from wine_session import SOURCE
 class TimestampFailureTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = pathlib.Path(tempfile.mkdtemp(prefix="launcher-timestamp-failures-"))
+        cls.folder = pathlib.Path(tempfile.mkdtemp(prefix="launcher-signing-failures-"))
         make_certificate(cls.folder)
         cls.certificate = cls.folder / "signer.p12"
         cls.epoch = int(time.time()) - 60
@@ -48,6 +49,7 @@ class TimestampFailureTest(unittest.TestCase):
             self.assertIn(f"  {only.url}:\n", failed.stdout + failed.stderr)
             self.assertEqual([path for path in [*release, folder / "SHA256SUMS"] if path.exists()],
                              [])
+            assert_password_kept_out(self, folder, failed)
 
             only.mode = "answer"
             built = build(folder, self.certificate, self.epoch, servers=(only.url,))

@@ -33,7 +33,7 @@ def unused_url():
 
 class FailingServersTest(unittest.TestCase):
     def setUp(self):
-        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="launcher-timestamp-servers-"))
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="launcher-signing-servers-"))
         self.addCleanup(shutil.rmtree, self.folder, True)
         make_certificate(self.folder)
 
@@ -48,9 +48,10 @@ class FailingServersTest(unittest.TestCase):
                        for mode, _ in FAILURES]
         nowhere = unused_url()
         servers = [*(authority.url for authority in authorities), nowhere]
+        asked = [word for url in servers for word in ("--timestamp", url)]
         signed = subprocess.run(
-            [str(SOURCE / "installer/sign"), *(word for url in servers for word in ("--timestamp", url)),
-             str(self.folder / "signer.p12"), str(int(time.time())), str(launcher)],
+            [str(SOURCE / "installer/sign"), *asked, str(self.folder / "signer.p12"),
+             str(int(time.time())), str(launcher)],
             env={**os.environ, "TOLVANE_SIGN_PASSWORD": PASSWORD}, capture_output=True, text=True)
         self.assertEqual(signed.returncode, 1, signed.stderr)
         self.assertEqual(journal, [(mode, mode) for mode, _ in FAILURES])

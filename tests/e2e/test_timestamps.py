@@ -39,8 +39,8 @@ def sign_without_timestamp(path, certificate, epoch, into):
 def timestamp_time(said):
     """The time of the countersignature, as osslsigncode verify shows it."""
     line = next(line for line in said.splitlines() if line.strip().startswith("Timestamp time:"))
-    return datetime.datetime.strptime(line.split(":", 1)[1].strip(), "%b %d %H:%M:%S %Y GMT").replace(
-        tzinfo=datetime.timezone.utc)
+    shown = datetime.datetime.strptime(line.split(":", 1)[1].strip(), "%b %d %H:%M:%S %Y GMT")
+    return shown.replace(tzinfo=datetime.timezone.utc)
 
 
 class TimestampedBuildTest(unittest.TestCase):
@@ -92,7 +92,8 @@ class TimestampedBuildTest(unittest.TestCase):
         checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=self.build,
                                  capture_output=True, text=True)
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
-        self.assertEqual(sorted(checked.stdout.splitlines()), sorted(f"{name}: OK" for name in RELEASE))
+        self.assertEqual(sorted(checked.stdout.splitlines()),
+                         sorted(f"{name}: OK" for name in RELEASE))
 
     def test_the_failing_server_was_asked_first_for_each_signature(self):
         # The launcher, the uninstaller, the installer and the package; the last two may be

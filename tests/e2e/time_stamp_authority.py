@@ -112,7 +112,8 @@ class TimeStampAuthority:
         if self.mode == "not-a-reply":
             return 200, b"<html>this is no time-stamp reply</html>\n"
         with self.replying, tempfile.TemporaryDirectory() as scratch:
-            query_file, reply_file = pathlib.Path(scratch, "query.tsq"), pathlib.Path(scratch, "reply.tsr")
+            query_file = pathlib.Path(scratch, "query.tsq")
+            reply_file = pathlib.Path(scratch, "reply.tsr")
             query_file.write_bytes(query)
             openssl(self.folder, "ts", "-reply", "-config", "tsa.cnf", "-section", self.mode,
                     "-queryfile", str(query_file), "-out", str(reply_file))
