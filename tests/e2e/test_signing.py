@@ -98,6 +98,20 @@ def assert_password_kept_out(test, folder, log):
             test.assertNotIn(PASSWORD.encode(), path.read_bytes(), path)
 
 
+def check_installed(test, setup, folder, check):
+    """Installs setup silently into folder, a path of drive C: with no space (/D= takes no quotes,
+    which Wine would put around it), checks the uninstaller and the launcher as installed there, and
+    uninstalls again."""
+    test.assertEqual(wine(str(setup), "/S", f"/D={folder}").returncode, 0)
+    for name in ("Uninstall.exe", "TolvaneLauncher.exe"):
+        with test.subTest(file=name):
+            check(unix_path(folder) / name)
+    key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
+    uninstalled = wine(f"{folder}\\Uninstall.exe", "/S", "/CurrentUser", f"_?={folder}")
+    test.assertEqual(uninstalled.returncode, 0)
+    test.assertIsNone(registry_values(key))
+
+
 class SignedBuildTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -159,16 +173,8 @@ class SignedBuildTest(unittest.TestCase):
                 self.assertFalse((pathlib.Path(folder) / SIGNED[0]).exists())
 
     def test_the_installed_uninstaller_and_launcher_are_signed(self):
-        setup = self.builds[0] / SIGNED[1]
-        folder = r"C:\Signed\Tolvane"  # /D= takes no quotes, which Wine would put around a space
-        self.assertEqual(wine(str(setup), "/S", f"/D={folder}").returncode, 0)
-        for name in ("Uninstall.exe", "TolvaneLauncher.exe"):
-            with self.subTest(file=name):
-                self.assertIn("Signature verification: ok", self.verify(unix_path(folder) / name))
-        key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
-        uninstalled = wine(f"{folder}\\Uninstall.exe", "/S", "/CurrentUser", f"_?={folder}")
-        self.assertEqual(uninstalled.returncode, 0)
-        self.assertIsNone(registry_values(key))
+        check_installed(self, self.builds[0] / SIGNED[1], r"C:\Signed\Tolvane",
+                        lambda path: self.assertIn("Signature verification: ok", self.verify(path)))
 
 
 if __name__ == "__main__":

@@ -17,9 +17,8 @@ import tempfile
 import time
 import unittest
 
-from test_installer import registry_values, unix_path, wine
 from test_signing import (PASSWORD, RELEASE, SIGNED, assert_password_kept_out, build,
-                          make_certificate, verification, zipped_launcher)
+                          check_installed, make_certificate, verification, zipped_launcher)
 from time_stamp_authority import TimeStampAuthority
 from wine_session import BUILD, SOURCE
 
@@ -113,15 +112,8 @@ class TimestampedBuildTest(unittest.TestCase):
         assert_password_kept_out(self, self.build, self.log)
 
     def test_the_installed_uninstaller_and_launcher_verify_through_their_timestamps(self):
-        folder = r"C:\Stamped\Tolvane"  # /D= takes no quotes, which Wine would put around a space
-        self.assertEqual(wine(str(self.build / SIGNED[1]), "/S", f"/D={folder}").returncode, 0)
-        for name in ("Uninstall.exe", "TolvaneLauncher.exe"):
-            with self.subTest(file=name):
-                self.assert_valid_after_expiry(unix_path(folder) / name)
-        key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
-        uninstalled = wine(f"{folder}\\Uninstall.exe", "/S", "/CurrentUser", f"_?={folder}")
-        self.assertEqual(uninstalled.returncode, 0)
-        self.assertIsNone(registry_values(key))
+        check_installed(self, self.build / SIGNED[1], r"C:\Stamped\Tolvane",
+                        self.assert_valid_after_expiry)
 
 
 if __name__ == "__main__":
