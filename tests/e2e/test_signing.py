@@ -2,7 +2,8 @@
 clean builds sign the launcher (the one built, the one in the zip), the installer, the uninstaller in
 it and the package; each verifies against the CA, carries the fixed signing time, and is the same in
 both builds; the password is on no command line that the build prints, and a wrong or missing one
-stops the build. Wine accepts any signature, so osslsigncode judges them."""
+stops the build and leaves no unsigned launcher. Wine accepts any signature, so osslsigncode judges
+them."""
 
 import concurrent.futures
 import datetime
@@ -37,8 +38,9 @@ def openssl(*arguments, cwd):
                    env={**os.environ, "TOLVANE_SIGN_PASSWORD": PASSWORD})
 
 
-def make_certificate(folder):
-    """A CA, ca.pem, and a code-signing certificate that it issued, with its key, in signer.p12."""
+def make_certificate(folder, days=30):
+    """A CA, ca.pem, and a code-signing certificate that it issued for days, with its key, in
+    signer.p12."""
     openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
             "-days", "30", "-subj", "/CN=Tolvane Launcher test CA",
             "-addext", "basicConstraints=critical,CA:TRUE",
@@ -49,26 +51,67 @@ def make_certificate(folder):
         "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
         "extendedKeyUsage=codeSigning\n")
     openssl("x509", "-req", "-in", "signer.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-            "-CAcreateserial", "-days", "30", "-extfile", "signer.ext", "-out", "signer.pem",
+            "-CAcreateserial", "-days", str(days), "-extfile", "signer.ext", "-out", "signer.pem",
             cwd=folder)
     openssl("pkcs12", "-export", "-inkey", "signer.key", "-in", "signer.pem", "-certfile", "ca.pem",
             "-out", "signer.p12", "-passout", "env:TOLVANE_SIGN_PASSWORD", cwd=folder)
 
 
-def build(folder, certificate, epoch, password=PASSWORD, target="release"):
-    """Configures a clean build in folder that signs with certificate and builds target, printing
-    every command; returns the finished build command."""
+def build(folder, certificate, epoch, password=PASSWORD, target="release", servers=(),
+          keep_going=False):
+    """Configures a build in folder that signs with certificate, with a timestamp from the first of
+    the time-stamp servers that answers if any are given, and builds target, printing every command,
+    and past a failed step with keep_going; returns the finished build command."""
     variables = {**os.environ, "SOURCE_DATE_EPOCH": str(epoch)}
     subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(folder), "-G", "Ninja",
                     f"-DCMAKE_TOOLCHAIN_FILE={SOURCE / 'cmake/mingw-i686.cmake'}",
-                    "-DCMAKE_BUILD_TYPE=Release", f"-DTOLVANE_SIGN_PKCS12={certificate}"],
+                    "-DCMAKE_BUILD_TYPE=Release", f"-DTOLVANE_SIGN_PKCS12={certificate}",
+                    f"-DTOLVANE_SIGN_TIMESTAMP_URL={';'.join(servers)}"],
                    env=variables, capture_output=True, check=True)
     if password is None:
         variables.pop("TOLVANE_SIGN_PASSWORD", None)
     else:
         variables["TOLVANE_SIGN_PASSWORD"] = password
-    return subprocess.run(["cmake", "--build", str(folder), "--verbose", "--target", target],
+    return subprocess.run(["cmake", "--build", str(folder), "--verbose", "--target", target,
+                           *(["--", "-k", "0"] if keep_going else [])],
                           env=variables, capture_output=True, text=True)
+
+
+def verification(path, ca, *options):
+    """What osslsigncode says of the file's signature, checked against the test CA."""
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", str(ca), *options, "-in", str(path)],
+                          capture_output=True, text=True)
+
+
+def zipped_launcher(build_folder, into):
+    """The launcher that the build's zip holds, written to the file into."""
+    with zipfile.ZipFile(build_folder / RELEASE[0]) as archive:
+        into.write_bytes(archive.read("TolvaneLauncher.exe"))
+    return into
+
+
+def assert_password_kept_out(test, folder, log):
+    """The build printed its signing commands, and the password is in none of them, nor in any file
+    of the build folder."""
+    test.assertIn("installer/sign", log.stdout)
+    test.assertNotIn(PASSWORD, log.stdout + log.stderr)
+    for path in folder.rglob("*"):
+        if path.is_file():
+            test.assertNotIn(PASSWORD.encode(), path.read_bytes(), path)
+
+
+def check_installed(test, setup, folder, check):
+    """Installs setup silently into folder, a path of drive C: with no space (/D= takes no quotes,
+    which Wine would put around it), checks the uninstaller and the launcher as installed there, and
+    uninstalls again."""
+    test.assertEqual(wine(str(setup), "/S", f"/D={folder}").returncode, 0)
+    for name in ("Uninstall.exe", "TolvaneLauncher.exe"):
+        with test.subTest(file=name):
+            check(unix_path(folder) / name)
+    key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
+    uninstalled = wine(f"{folder}\\Uninstall.exe", "/S", "/CurrentUser", f"_?={folder}")
+    test.assertEqual(uninstalled.returncode, 0)
+    test.assertIsNone(registry_values(key))
 
 
 class SignedBuildTest(unittest.TestCase):
@@ -88,9 +131,8 @@ class SignedBuildTest(unittest.TestCase):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def verify(self, path):
-        """What osslsigncode says of the file's signature, checked against the test CA."""
-        checked = subprocess.run(["osslsigncode", "verify", "-CAfile", str(self.ca), "-in", str(path)],
-                                 capture_output=True, text=True)
+        """What osslsigncode says of the file's signature, which must hold."""
+        checked = verification(path, self.ca)
         self.assertEqual(checked.returncode, 0, f"{path.name}: {checked.stdout}{checked.stderr}")
         return checked.stdout
 
@@ -98,17 +140,16 @@ class SignedBuildTest(unittest.TestCase):
         for log in self.logs:
             self.assertEqual(log.returncode, 0, log.stdout + log.stderr)
         first = self.builds[0]
-        with zipfile.ZipFile(first / RELEASE[0]) as archive:
-            (self.folder / "zipped.exe").write_bytes(archive.read("TolvaneLauncher.exe"))
+        zipped = zipped_launcher(first, self.folder / "zipped.exe")
         signing_time = datetime.datetime.fromtimestamp(self.epoch, datetime.timezone.utc)
-        for path in [*(first / name for name in SIGNED), self.folder / "zipped.exe"]:
+        for path in [*(first / name for name in SIGNED), zipped]:
             with self.subTest(file=path.name):
                 said = self.verify(path)
                 self.assertIn("Signature verification: ok", said)
                 self.assertIn("Message digest algorithm: SHA256", said)
                 self.assertIn("Subject: /CN=Tolvane Launcher test signer", said)
                 self.assertIn(f"Signing time: {signing_time:%b %d %H:%M:%S %Y} GMT", said)
-        self.assertEqual(digest(self.folder / "zipped.exe"), digest(first / "TolvaneLauncher.exe"))
+        self.assertEqual(digest(zipped), digest(first / "TolvaneLauncher.exe"))
         checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=first, capture_output=True,
                                  text=True)
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
@@ -120,11 +161,7 @@ class SignedBuildTest(unittest.TestCase):
 
     def test_the_password_is_on_no_printed_command_line_and_in_no_file_of_the_build(self):
         for folder, log in zip(self.builds, self.logs):
-            self.assertIn("installer/sign", log.stdout)  # the commands were printed
-            self.assertNotIn(PASSWORD, log.stdout + log.stderr)
-            for path in folder.rglob("*"):
-                if path.is_file():
-                    self.assertNotIn(PASSWORD.encode(), path.read_bytes(), path)
+            assert_password_kept_out(self, folder, log)
 
     def test_a_wrong_or_missing_password_stops_the_build(self):
         for password, said in (("not the password", "Wrong password?"),
@@ -134,18 +171,12 @@ class SignedBuildTest(unittest.TestCase):
                                password, target="TolvaneLauncher")
                 self.assertNotEqual(failed.returncode, 0)
                 self.assertIn(said, failed.stdout + failed.stderr)
+                # Not left unsigned for the next build to take as built.
+                self.assertFalse((pathlib.Path(folder) / SIGNED[0]).exists())
 
     def test_the_installed_uninstaller_and_launcher_are_signed(self):
-        setup = self.builds[0] / SIGNED[1]
-        folder = r"C:\Signed\Tolvane"  # /D= takes no quotes, which Wine would put around a space
-        self.assertEqual(wine(str(setup), "/S", f"/D={folder}").returncode, 0)
-        for name in ("Uninstall.exe", "TolvaneLauncher.exe"):
-            with self.subTest(file=name):
-                self.assertIn("Signature verification: ok", self.verify(unix_path(folder) / name))
-        key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
-        uninstalled = wine(f"{folder}\\Uninstall.exe", "/S", "/CurrentUser", f"_?={folder}")
-        self.assertEqual(uninstalled.returncode, 0)
-        self.assertIsNone(registry_values(key))
+        check_installed(self, self.builds[0] / SIGNED[1], r"C:\Signed\Tolvane",
+                        lambda path: self.assertIn("Signature verification: ok", self.verify(path)))
 
 
 if __name__ == "__main__":
