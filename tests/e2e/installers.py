@@ -202,6 +202,8 @@ class SetupTest(unittest.TestCase):
     """For the tests of the setup program: installs, uninstalls, and what an install sets up and an
     uninstall leaves, read back. A test that fails half-way leaves nothing installed for the next."""
 
+    maxDiff = None  # a key left behind is shown whole
+
     def setUp(self):
         self.addCleanup(self.uninstallWhatIsLeft)
 

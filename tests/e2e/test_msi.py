@@ -78,6 +78,8 @@ def older_package(folder, version):
 
 
 class MsiTest(unittest.TestCase):
+    maxDiff = None  # a key left behind is shown whole
+
     def setUp(self):
         # A test that fails half-way leaves nothing installed for the next one.
         self.addCleanup(wine, "msiexec", "/x", property_of(MSI, "ProductCode"), "/qn")
