@@ -25,11 +25,6 @@ SetDateSave off
 !define UNINSTALL_KEYS "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 !define UNINSTALL_KEY "${UNINSTALL_KEYS}\${UNINSTALL_NAME}"
 !define CLASSES "Software\Classes"
-; In the uninstall entry: set when the installer made its ProgID the default of .bas, which had none;
-; and which of the keys and folders that it writes into it made, one bit each, for the uninstaller to
-; remove when they are empty again.
-!define TOOK_DEFAULT "TolvaneLauncherTookDefault"
-!define MADE "TolvaneLauncherMade"
 
 ; For the user alone by default; for everyone where administrator rights can be had, chosen on a
 ; page or with /AllUsers. A second install of either kind starts in the scope of the first.
@@ -182,7 +177,8 @@ FunctionEnd
 
 ; $0: ${INTERPRETER} in the first folder of PATH that has it, or "", found as the launcher finds it:
 ; each entry without the quotes around it, and only when it is absolute (a drive and its root, or
-; \\server\share), since a relative one would name a folder below the dropped program's.
+; \\server\share), since a relative one would name a folder below the dropped program's; and a
+; folder of that name is no interpreter.
 Function InterpreterOnPath
   StrCpy $0 ""
   ReadEnvStr $1 PATH
@@ -226,6 +222,7 @@ Function InterpreterOnPath
         StrCpy $2 "$2\"
       ${EndIf}
       ${If} ${FileExists} "$2${INTERPRETER}"
+      ${AndIfNot} ${FileExists} "$2${INTERPRETER}\*.*"
         StrCpy $0 "$2${INTERPRETER}"
         ${Break}
       ${EndIf}
@@ -241,18 +238,18 @@ Function RemoveInstallationElsewhere
   ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 == ""
   ${OrIf} $0 == $INSTDIR
-  ${OrIfNot} ${FileExists} "$0\Uninstall.exe"
+  ${OrIfNot} ${FileExists} "$0\${UNINSTALLER}"
     Return
   ${EndIf}
   ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" "${MADE}"
   System::Call 'kernel32::CloseHandle(p $SetupMutex)'
   DetailPrint "Removing the earlier installation in $0"
   SetDetailsPrint listonly
-  ExecWait '"$0\Uninstall.exe" /S /$MultiUser.InstallMode _?=$0'
+  ExecWait '"$0\${UNINSTALLER}" /S /$MultiUser.InstallMode _?=$0'
   SetDetailsPrint both
   System::Call 'kernel32::CreateMutexW(p 0, i 0, w "TolvaneLauncherSetup") p .s'
   Pop $SetupMutex
-  Delete "$0\Uninstall.exe"
+  Delete "$0\${UNINSTALLER}"
   RMDir "$0"
   IntOp $1 $1 & 32
   ${If} $1 <> 0
@@ -278,7 +275,7 @@ Section "${PRODUCT}"
   File "/oname=${PROGRAM}" "${LAUNCHER}"
   File "/oname=README.md" "${README}"
   File "/oname=LICENSE.txt" "${LICENSE}"
-  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
   ; The drop target, the Start-menu entry, and Send To, which hands a file to the launcher from its
   ; right-click menu, where opening a .bas file may open an editor. Send To is the installing user's
@@ -311,7 +308,7 @@ Section "${PRODUCT}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM},0"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  StrCpy $0 '"$INSTDIR\Uninstall.exe" /$MultiUser.InstallMode'
+  StrCpy $0 '"$INSTDIR\${UNINSTALLER}" /$MultiUser.InstallMode'
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" "$0"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" "$0 /S"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -328,6 +325,7 @@ Section "${PRODUCT}"
   ; launcher: whether the launcher finds one, beside itself first, then on PATH, and if not, where
   ; to put it.
   ${If} ${FileExists} "$INSTDIR\${INTERPRETER}"
+  ${AndIfNot} ${FileExists} "$INSTDIR\${INTERPRETER}\*.*"
     StrCpy $FinishText "It will run your programs with the Tolvane interpreter in its folder."
   ${Else}
     Call InterpreterOnPath
@@ -348,7 +346,7 @@ Section "Uninstall"
   Delete "$INSTDIR\${PROGRAM}"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE.txt"
-  Delete "$INSTDIR\Uninstall.exe"
+  Delete "$INSTDIR\${UNINSTALLER}"
   ; Only when empty: an ${INTERPRETER} put there stays, and its folder with it.
   RMDir "$INSTDIR"
   IntOp $0 $Made & 32

@@ -27,7 +27,8 @@ CLASSES = r"Software\Classes"
 PROFILE = r"C:\users\root"  # the user's profile in the tests' prefix
 SETUP = BUILD / f"TolvaneLauncher-{VERSION}-setup.exe"
 FOR_ME = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"  # where a per-user install goes
-INSTALLED = {"LICENSE.txt", "README.md", PROGRAM, "Uninstall.exe"}
+UNINSTALLER = NAMES["uninstaller"]
+INSTALLED = {"LICENSE.txt", "README.md", PROGRAM, UNINSTALLER}
 # The copy of itself that the NSIS uninstaller runs from the temporary folder.
 UNINSTALLER_COPY = "Un.exe"
 
@@ -73,14 +74,19 @@ def value_of(data):
 
 def parsed_registry_file(text, tree):
     """The keys of a file that RegSaveKey wrote under Wine, by their full names below tree, each with
-    its values as {name: (type, data)}. The root of the file is tree itself."""
+    its values as {name: (type, data)}. The root of the file is tree itself. Wine's server writes no
+    volatile keys (none that the installers make)."""
     keys = {}
     values = None
     # A long value goes on over lines that end in a backslash.
     for line in text.replace("\\\n  ", "").splitlines():
         if line.startswith("["):
             name = unescaped(line[1:line.rindex("]")])
-            values = keys.setdefault(tree + ("\\" + name if name else ""), {})
+            # A key with subkeys and no values of its own is written only through its subkeys.
+            parts = name.split("\\") if name else []
+            for depth in range(len(parts)):
+                keys.setdefault("\\".join([tree, *parts[:depth]]), {})
+            values = keys.setdefault("\\".join([tree, *parts]), {})
         elif values is not None and line and line[0] in '"@':
             if line[0] == "@":
                 name, data = "(Default)", line[2:]
@@ -119,10 +125,10 @@ def registry():
 
 
 def unix_path(windows):
-    """Where a path of drive C: is in the prefix."""
+    """Where a path of drive C: is in the prefix, whichever slashes it has."""
     drive, rest = windows.split(":", 1)
     assert drive.upper() == "C", windows
-    return pathlib.Path(session_state()["prefix"], "drive_c", *rest.strip("\\").split("\\"))
+    return pathlib.Path(session_state()["prefix"], "drive_c", *re.split(r"[\\/]", rest.strip("\\/")))
 
 
 def files():
@@ -243,7 +249,7 @@ class SetupTest(unittest.TestCase):
         """What an install sets up, in the registry and as files, read back; .bas files open with
         bas_default, which the install took when it is the launcher's."""
         launcher = f"{folder}\\{PROGRAM}"
-        uninstall = f'"{folder}\\Uninstall.exe" /' + ("AllUsers" if hive == "HKLM" else "CurrentUser")
+        uninstall = f'"{folder}\\{UNINSTALLER}" /' + ("AllUsers" if hive == "HKLM" else "CurrentUser")
         keys = saved_trees(rf"{hive}\Software")
         entry = keys[rf"{hive}\{UNINSTALL}"]
         self.assertEqual({name: data for name, (_, data) in entry.items()}, {
@@ -257,8 +263,8 @@ class SetupTest(unittest.TestCase):
             "EstimatedSize": entry["EstimatedSize"][1],
             "NoModify": "0x1",
             "NoRepair": "0x1",
-            **({"TolvaneLauncherTookDefault": "0x1"} if bas_default == PROGID else {}),
-            "TolvaneLauncherMade": entry["TolvaneLauncherMade"][1],
+            **({NAMES["took_default"]: "0x1"} if bas_default == PROGID else {}),
+            NAMES["made"]: entry[NAMES["made"]][1],
         })
         self.assertGreater(int(entry["EstimatedSize"][1], 16), 300)
         classes = rf"{hive}\{CLASSES}"

@@ -114,9 +114,8 @@ class SilentSetupTest(SetupTest):
             self.assertEqual(registry_values(rf"HKCU\{UNINSTALL}")["DisplayVersion"][1], "0.9.0")
             self.install(SETUP)
         entries = rf"HKCU\{UNINSTALL.rsplit(chr(92), 1)[0]}"
-        listed = [key for key, values in saved_trees(entries).items()
-                  if values.get("DisplayName") == ("REG_SZ", PRODUCT)]
-        self.assertEqual(listed, [rf"HKCU\{UNINSTALL}"])
+        self.assertEqual([key for key in saved_trees(entries)
+                          if key.count("\\") == entries.count("\\") + 1], [rf"HKCU\{UNINSTALL}"])
         self.assertEqual(registry_values(rf"HKCU\{UNINSTALL}")["DisplayVersion"][1], VERSION)
         home = pathlib.Path(session_state()["home"])
         start_menu = unix_path(rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs")

@@ -12,8 +12,8 @@ import unittest
 
 from PIL import Image, ImageChops
 
-from installers import (CLASSES, FOR_ME, INTERPRETER, PRODUCT, SETUP, UNINSTALLER_COPY, SetupTest,
-                        registry_values, snapshot, unix_path, wine)
+from installers import (CLASSES, FOR_ME, INTERPRETER, PRODUCT, SETUP, UNINSTALLER, UNINSTALLER_COPY,
+                        SetupTest, registry_values, snapshot, unix_path, wine)
 from test_windows import png_from_bmp
 from wine_session import BUILD, SOURCE, STANDIN, VERSION, environment, windows_path
 
@@ -141,7 +141,7 @@ class SetupPagesTest(SetupTest):
         # The uninstaller runs a copy of itself, which a failed test must end too.
         self.addCleanup(wine, "taskkill", "/f", "/im", UNINSTALLER_COPY)
         # Not through wine(), whose pipes Un.exe would hold open.
-        started = subprocess.run(["wine", str(unix_path(FOR_ME) / "Uninstall.exe"), "/CurrentUser"],
+        started = subprocess.run(["wine", str(unix_path(FOR_ME) / UNINSTALLER), "/CurrentUser"],
                                  env=environment(), stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         self.assertEqual(started.returncode, 0)
@@ -153,7 +153,7 @@ class SetupPagesTest(SetupTest):
         self.page("Uninstallation Complete", "keep", picture="uninstaller-done-page.png",
                   caption=caption)
         self.inspect(f"click={CLOSE}", caption=caption)
-        self.wait_until_uninstalled("HKCU", unix_path(FOR_ME) / "Uninstall.exe")
+        self.wait_until_uninstalled("HKCU", unix_path(FOR_ME) / UNINSTALLER)
         self.assertEqual(registry_values(rf"HKCU\{CLASSES}\.bas")["(Default)"],
                          ("REG_SZ", "Other.Program"))
         self.assertUnchanged(before)
@@ -197,7 +197,7 @@ class SetupPagesTest(SetupTest):
         self.install(SETUP)
         self.addCleanup(shutil.rmtree, first, True)
         # An uninstaller of the earlier installation that takes 8 s: the stand-in, made to wait.
-        shutil.copy(STANDIN, first / "Uninstall.exe")
+        shutil.copy(STANDIN, first / UNINSTALLER)
         setup = self.start_setup(STANDIN_DELAY_MS="8000")
         self.to_the_folder_page()
         folder = r"C:\Elsewhere\TL"
@@ -235,23 +235,28 @@ class SetupPagesTest(SetupTest):
         self.assertUnchanged(before)
 
 
-    def test_the_finish_page_names_the_interpreter_in_a_quoted_folder_of_path(self):
-        # Installers of other programs write folders with spaces into PATH in quotes; the launcher
-        # takes such a folder without them, and so does the finish page.
-        folder = r"C:\Quoted Tolvane"
-        unix_path(folder).mkdir()
-        self.addCleanup(shutil.rmtree, unix_path(folder))
-        shutil.copy(STANDIN, unix_path(folder) / INTERPRETER)
-        setup = self.start_setup(WINEPATH=f'"{folder}"')
-        self.to_the_folder_page()
-        self.page("Choose Install Location")
-        finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
-        self.assertIn(
-            f"It will run your programs with the Tolvane interpreter {folder}\\{INTERPRETER}.\r\n\r\n"
-            f"Drop a BASIC program onto its icon on the desktop, or choose Send to, {PRODUCT} in "
-            "the program file's menu.", finish["texts"])
-        self.assertEqual(setup.wait(timeout=60), 0)
-
+    def test_the_finish_page_names_the_interpreter_that_the_launcher_finds_on_path(self):
+        # Installers of other programs write folders with spaces into PATH in quotes, and some users
+        # write forward slashes; the launcher takes both, and a folder named like the interpreter
+        # is no interpreter. The finish page finds the same one.
+        for folder in (r"C:\Named Like It", r"C:\Quoted Tolvane", "C:/Slash Tolvane"):
+            unix_path(folder).mkdir()
+            self.addCleanup(shutil.rmtree, unix_path(folder))
+        (unix_path(r"C:\Named Like It") / INTERPRETER).mkdir()
+        for folder in (r"C:\Quoted Tolvane", "C:/Slash Tolvane"):
+            shutil.copy(STANDIN, unix_path(folder) / INTERPRETER)
+        for path, found in ((r'C:\Named Like It;"C:\Quoted Tolvane"', r"C:\Quoted Tolvane"),
+                            ("C:/Slash Tolvane", "C:/Slash Tolvane")):
+            with self.subTest(path=path):
+                setup = self.start_setup(WINEPATH=path)
+                self.to_the_folder_page()
+                self.page("Choose Install Location")
+                finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
+                self.assertIn(
+                    f"It will run your programs with the Tolvane interpreter {found}\\{INTERPRETER}."
+                    "\r\n\r\nDrop a BASIC program onto its icon on the desktop, or choose Send to, "
+                    f"{PRODUCT} in the program file's menu.", finish["texts"])
+                self.assertEqual(setup.wait(timeout=60), 0)
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,10 +2,12 @@
 zip, the installer, the Windows Installer package and SHA256SUMS, in any clean build folder; the zip,
 named with the version, holds the launcher with the README and the licence."""
 
+import os
 import pathlib
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 import zipfile
 from hashlib import sha256
@@ -50,6 +52,9 @@ class ReleaseTest(unittest.TestCase):
                              (BUILD / "TolvaneLauncher.exe").read_bytes())
             self.assertEqual(archive.read("README.md"), (SOURCE / "README.md").read_bytes())
             self.assertEqual(archive.read("LICENSE"), (SOURCE / "LICENSE").read_bytes())
+            # The release's time, the last commit's, to the even second that a zip can hold.
+            released = time.gmtime(int(os.environ["LAUNCHER_EPOCH"]) // 2 * 2)[:6]
+            self.assertEqual({entry.date_time for entry in archive.infolist()}, {released})
 
     def test_sha256sums_lists_the_release_files_as_sha256sum_checks_them(self):
         listed = (BUILD / "SHA256SUMS").read_text().splitlines()

@@ -17,7 +17,7 @@ import time
 import unittest
 import zipfile
 
-from installers import registry_values, unix_path, wine
+from installers import PROGRAM, UNINSTALL, UNINSTALLER, registry_values, unix_path, wine
 from wine_session import SOURCE, VERSION
 
 SESSIONS = ("signing",)
@@ -105,13 +105,12 @@ def check_installed(test, setup, folder, check):
     which Wine would put around it), checks the uninstaller and the launcher as installed there, and
     uninstalls again."""
     test.assertEqual(wine(str(setup), "/S", f"/D={folder}").returncode, 0)
-    for name in ("Uninstall.exe", "TolvaneLauncher.exe"):
+    for name in (UNINSTALLER, PROGRAM):
         with test.subTest(file=name):
             check(unix_path(folder) / name)
-    key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneLauncher"
-    uninstalled = wine(f"{folder}\\Uninstall.exe", "/S", "/CurrentUser", f"_?={folder}")
+    uninstalled = wine(f"{folder}\\{UNINSTALLER}", "/S", "/CurrentUser", f"_?={folder}")
     test.assertEqual(uninstalled.returncode, 0)
-    test.assertIsNone(registry_values(key))
+    test.assertIsNone(registry_values(rf"HKCU\{UNINSTALL}"))
 
 
 class SignedBuildTest(unittest.TestCase):

@@ -298,6 +298,8 @@ def plan():
         if not names:
             print(f"e2e_{module.stem}|{module.stem}|||")
         for name in names:
+            if name not in SESSIONS:
+                sys.exit(f"{module.name}: no session is called {name}")
             session = SESSIONS[name]
             print(f"e2e_{name}_{module.stem}|{module.stem}|{session.get('prefix', name)}|"
                   f"{session.get('standin', '')}|{'alone' if session.get('alone') else ''}")
