@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/error_report.h"
 #include "platform/text.h"
 
 namespace {
@@ -27,22 +26,17 @@ std::basic_string<Char> FetchText(Fill fill) {
   }
 }
 
-// The short form of path when the platform has one that differs from the path and that the code page
-// holds exactly; otherwise empty, with whyNot saying why, to follow "its name cannot be written".
-std::string ExactShortFormOf(Platform& platform, const std::wstring& path, std::wstring& whyNot) {
+// The short form of path when the platform has one that differs from the path, that reads back as
+// the same file and that the code page holds exactly; otherwise none, and why not.
+AnsiPath ExactShortFormOf(Platform& platform, const std::wstring& path) {
   const std::wstring shortForm = FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
     return platform.GetShortPathNameW(path.c_str(), buffer, size);
   });
   if (shortForm.empty()) {
-    whyNot = L", and its short name cannot be read: " +
-             ErrorText(platform, platform.GetLastError(), path);
-    return {};
+    return {{}, {Reason::ShortNameUnreadable, path, platform.GetLastError()}};
   }
   // A volume that keeps no short names gives the long form back.
-  if (shortForm == path) {
-    whyNot = L", and it has no short name";
-    return {};
-  }
+  if (shortForm == path) return {{}, {Reason::NoShortName, path}};
   // Windows computes a short name from the long one, and another file may bear it as its own long
   // name (one unpacked from an archive, say): then the short form names that file. It is taken only
   // when it reads back as the same file as the path itself.
@@ -53,12 +47,11 @@ std::string ExactShortFormOf(Platform& platform, const std::wstring& path, std::
   };
   const std::wstring longForm = longFormOf(shortForm);
   if (longForm.empty() || longForm != longFormOf(path)) {
-    whyNot = L", and its short name names another file";
-    return {};
+    return {{}, {Reason::ShortNameOfAnother, path}};
   }
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
-  if (!exact) whyNot = L", nor can its short name";
-  return exact.value_or(std::string());
+  if (!exact) return {{}, {Reason::ShortNameNotExact, path}};
+  return {std::move(*exact), {}};
 }
 
 std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
@@ -103,16 +96,12 @@ LeadBytes SystemLeadBytes(Platform& platform) {
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path) {
   if (std::optional<std::string> exact = ExactAnsiOf(platform, path)) return {std::move(*exact), {}};
-  std::wstring whyNot;
-  std::string shortForm = ExactShortFormOf(platform, path, whyNot);
-  if (!shortForm.empty()) return {std::move(shortForm), {}};
-  return {{}, L"its name cannot be written in code page " + DecimalText(platform.GetACP()) + whyNot};
+  return ExactShortFormOf(platform, path);
 }
 
 std::string ShortFormOf(Platform& platform, const std::string& path) {
   if (path.empty()) return {};
-  std::wstring whyNot;
-  return ExactShortFormOf(platform, WideOf(platform, path), whyNot);
+  return ExactShortFormOf(platform, WideOf(platform, path)).path;
 }
 
 std::string FullPathOf(Platform& platform, const std::string& path) {
@@ -183,7 +172,7 @@ ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
                             return platform.GetLongPathNameW(wide.c_str(), buffer, size);
                           }).empty();
       if (!there) return {};
-      return {{}, file, L"its path is too long for the ANSI functions, and it has no short form"};
+      return {{}, file, {Reason::ProgramTooDeep, wide}};
     }
     const DWORD attributes = platform.GetFileAttributesA(path.c_str());
     const bool found =

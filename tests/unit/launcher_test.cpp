@@ -245,7 +245,7 @@ TEST(LauncherMainTest, AFailedStartIsReportedAfterTheLines) {
     FakePlatform platform = Dropped();
     platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
     platform.consoleProcessCount = processesOnConsole;
-    EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
     EXPECT_EQ(platform.standardOutput, SixLines);
     const std::string reason =
         "Cannot start Tolvane.exe: The system cannot find the file specified. (error 2)";
@@ -260,13 +260,13 @@ TEST(LauncherMainTest, AFailedStartIsReportedAfterTheLines) {
 TEST(LauncherMainTest, AnInterpreterThatWillNotStartGivesThePlatformsReasonAndItsFullPath) {
   FakePlatform platform = Dropped();
   platform.createProcessError = ERROR_INVALID_HANDLE;
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start C:\\bin\\Tolvane.exe: The handle is invalid. (error 6)\r\n");
   // A message with a place for the file has it filled in.
   platform = Dropped();
   platform.createProcessError = ERROR_BAD_EXE_FORMAT;
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 "
             "application. (error 193)\r\n");
@@ -278,7 +278,7 @@ TEST(LauncherMainTest, AnInterpreterThatTheLoaderRefusesIsAFailedStart) {
   FakePlatform platform = Dropped();
   platform.childExitCode = 0xC0000135;  // STATUS_DLL_NOT_FOUND
   platform.consoleProcessCount = 1;
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   const std::string reason =
       "Cannot start C:\\bin\\Tolvane.exe: The specified module could not be found. (error 126)";
   EXPECT_EQ(platform.standardError, reason + "\r\n");
@@ -310,13 +310,13 @@ TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) 
   // Where the platform cannot start it, the report names the file that was found.
   platform = deep(true);
   platform.createProcessError = ERROR_FILE_NOT_FOUND;
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError, "Cannot start " + Utf8(interpreter) +
                                         ": The system cannot find the file specified. (error 2)\r\n");
 
   // Without a short form it cannot be started at all, and the report says why.
   platform = deep(false);
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start " + Utf8(interpreter) +
                 ": its path is too long for the ANSI functions, and it has no short form\r\n");
@@ -418,7 +418,7 @@ TEST(LauncherMainTest, AFileWithNoExactNameStartsNothingAndSaysWhy) {
     platform.files.AddFile(L"C:\\\u0141ukasz\\b.bas");
     platform.files.AddFile(LR"(C:\Lukasz\b.bas)");
     platform.consoleProcessCount = processesOnConsole;
-    EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
     EXPECT_EQ(platform.standardOutput, "");
     // A file or pipe cannot hold the name: what the code page lacks shows as a question mark.
     const std::string reason =

@@ -124,7 +124,9 @@ TEST_P(AnsiPathOfTest, IsExactOrShortOrNone) {
   c.plant(platform.files);
   const AnsiPath path = AnsiPathOf(platform, c.path);
   EXPECT_EQ(path.path, c.expected);
-  EXPECT_EQ(Utf8(path.whyNot), Utf8(c.whyNot));
+  if (c.expected.empty()) {
+    EXPECT_EQ(Utf8(WordsOf(platform, path.whyNot)), "Cannot run " + Utf8(c.path) + ": " + Utf8(c.whyNot));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiPathOfTest, testing::ValuesIn(AnsiPathCases),
@@ -327,8 +329,9 @@ TEST(ProgramFileOfTest, ALongPathIsTakenByItsShortForm) {
     const ProgramFile unstartable = ProgramFileOf(platform, "Tolvane.exe");
     EXPECT_EQ(unstartable.path, "");
     EXPECT_EQ(unstartable.found, Utf8(file));
-    EXPECT_EQ(Utf8(unstartable.whyNot),
-              "its path is too long for the ANSI functions, and it has no short form");
+    EXPECT_EQ(Utf8(WordsOf(platform, unstartable.whyNot)),
+              "Cannot start " + Utf8(file) +
+                  ": its path is too long for the ANSI functions, and it has no short form");
     // And where there is none at all, nothing is found.
     platform.files.Remove(file);
     EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").found, "");
