@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "launcher/paths.h"
+#include "launcher/rewritten_names.h"
 #include "launcher/runner.h"
 #include "platform/command_line.h"
 #include "platform/text.h"
@@ -20,34 +21,44 @@ struct Usage {};
 // passed in UTF-16, its parameter is taken as it arrived. Otherwise the image holds look-alikes
 // that may name another file (Ł as L) or split one name in two (a fullwidth quote as a quote), so
 // the parameters are counted on the caller's own line, and the one taken in the form of AnsiPathOf,
-// or refused when it has none.
+// or refused when it has none. Either way a name that Windows would read as another file or as a
+// device is mended or refused first.
 std::variant<Usage, std::string, Refusal> ProgramFileName(Platform& platform) {
   const char* commandLine = platform.GetCommandLineA();
   const std::wstring callersLine = platform.GetCommandLineW();
-  if (ExactAnsiOf(platform, callersLine) == commandLine) {
+  const bool exact = ExactAnsiOf(platform, callersLine) == commandLine;
+  std::string file;
+  std::wstring name;
+  if (exact) {
     std::vector<std::string> parameters = CommandParameters(commandLine);
     if (parameters.size() != 1) return Usage{};
-    return std::move(parameters.front());
+    file = std::move(parameters.front());
+    name = WideOf(platform, file);
+  } else {
+    std::vector<std::wstring> parameters = CommandParameters(callersLine);
+    if (parameters.size() != 1) return Usage{};
+    name = std::move(parameters.front());
   }
-  const std::vector<std::wstring> parameters = CommandParameters(callersLine);
-  if (parameters.size() != 1) return Usage{};
-  AnsiPath file = AnsiPathOf(platform, parameters.front());
-  if (file.path.empty()) return std::move(file.whyNot);
-  return std::move(file.path);
+  Rewriting rewriting = RewritingOf(platform, name);
+  AnsiPath ansi = rewriting.rewritten ? std::move(rewriting.mended)
+                  : exact             ? AnsiPath{std::move(file), {}}
+                                      : AnsiPathOf(platform, name);
+  if (ansi.path.empty()) return std::move(ansi.whyNot);
+  return std::move(ansi.path);
 }
 
 // What the interpreter is given for the file: the file as given when, from the working folder now,
 // it names what it named from the start folder, fullPath, and that absolute form otherwise. The
 // platform decides what a path names, whatever its form (sub/demo.bas, .\demo.bas, ..\x\demo.bas,
-// C:demo.bas). When the argument is too long for an ANSI program to open, its short form if that one
-// is not.
+// C:demo.bas). What the interpreter opens is then fullPath, whatever form it is given: when that
+// is too long for an ANSI program to open, it is given the short form if that one is not.
 std::string InterpreterArgument(Platform& platform, const std::string& file,
                                 const std::string& fullPath) {
-  std::string argument =
-      fullPath.empty() || FullPathOf(platform, file) == fullPath ? file : fullPath;
+  if (fullPath.empty()) return file;
+  std::string argument = FullPathOf(platform, file) == fullPath ? file : fullPath;
   // Counted in bytes, which are never fewer than the characters.
-  if (argument.size() >= MAX_PATH) {
-    const std::string shortForm = ShortFormOf(platform, argument);
+  if (fullPath.size() >= MAX_PATH) {
+    const std::string shortForm = ShortFormOf(platform, fullPath);
     if (!shortForm.empty() && shortForm.size() < MAX_PATH) argument = shortForm;
   }
   return argument;
@@ -76,13 +87,20 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   }
   if (interpreter.path.empty()) return interpreter.whyNot;
   const std::string argument = InterpreterArgument(platform, file, fullPath);
-  // The interpreter's own exit status is its business: the launch succeeded once it has run.
   DWORD interpreterStatus;
   const DWORD startError =
       RunProgramAndWait(platform, interpreter.path,
                         std::string(InterpreterProgram) + " \"" + argument + "\"", interpreterStatus);
   if (startError != ERROR_SUCCESS) {
     return Refusal{Reason::StartFailed, WideOf(platform, interpreter.found), startError};
+  }
+  // The interpreter's own exit status is its business: the launch succeeded once it has run. A
+  // status with which the loader ends a program it refuses is reported, in words that hold whether
+  // the loader refused it or it ran and ended so.
+  const DWORD loaderError = LoaderErrorOf(interpreterStatus);
+  if (loaderError != ERROR_SUCCESS) {
+    return Refusal{Reason::LoaderStatus, WideOf(platform, InterpreterProgram), loaderError,
+                   interpreterStatus};
   }
   return std::nullopt;
 }

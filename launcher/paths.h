@@ -10,9 +10,11 @@
 #include "launcher/refusal.h"
 #include "platform/platform.h"
 
-// The first buffer handed to the platform for a path or folder; a longer result is fetched again with
-// the size the platform asks for.
-constexpr DWORD PathBufferSize = 1024;
+// The platform's full, short and long forms of a path, in UTF-16 and at any length; empty when it
+// has none (the short and long forms only of what exists).
+std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path);
+std::wstring PlatformShortPathOf(Platform& platform, const std::wstring& path);
+std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path);
 
 constexpr const char* FolderDelimiters = "\\:";
 

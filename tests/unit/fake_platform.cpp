@@ -127,6 +127,11 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
+void PrintTo(const FakePlatform::Box& box, std::ostream* out) {
+  *out << "box " << Quoted(box.text) << ", caption " << Quoted(box.caption) << ", type "
+       << Hex(box.type);
+}
+
 std::string Utf8(std::wstring_view text) {
   std::string bytes;
   EncodeUtf8(text, bytes);

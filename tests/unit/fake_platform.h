@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -151,6 +152,9 @@ class FakePlatform : public Platform {
   std::wstring callersLine_;
   DWORD lastError_ = ERROR_SUCCESS;
 };
+
+// For a failed test's report.
+void PrintTo(const FakePlatform::Box& box, std::ostream* out);
 
 // The forms in which FakePlatform records arguments, for building expected calls.
 std::string Quoted(std::string_view text);

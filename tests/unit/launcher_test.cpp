@@ -229,12 +229,6 @@ TEST(LauncherMainTest, PathsLongerThanMaxPathAndThanTheFirstBufferGoThroughWhole
   }
 }
 
-TEST(LauncherMainTest, TheInterpretersExitStatusIsNotTheLaunchers) {
-  FakePlatform platform = Dropped();
-  platform.childExitCode = 3;
-  EXPECT_EQ(Launch(platform), 0u);
-}
-
 FakePlatform::Box Warning(const std::string& text) {
   return FakePlatform::Box{text, "Win32 Tolvane", MB_ICONWARNING};
 }
@@ -272,17 +266,28 @@ TEST(LauncherMainTest, AnInterpreterThatWillNotStartGivesThePlatformsReasonAndIt
             "application. (error 193)\r\n");
 }
 
-// A Tolvane.exe that the loader refuses (a DLL it needs is missing) never ran: that is a failed start,
-// with the box when the launcher is alone on its console.
-TEST(LauncherMainTest, AnInterpreterThatTheLoaderRefusesIsAFailedStart) {
+// The launcher cannot tell a Tolvane.exe that the loader refused (a DLL it needs is missing) from one
+// that ran and ended with the loader's status: the report holds for both, with the box when the
+// launcher is alone on its console. Any other status, a crash's among them, is the interpreter's own.
+TEST(LauncherMainTest, ALoadersStatusIsReportedAsTheStatusItIs) {
   FakePlatform platform = Dropped();
   platform.childExitCode = 0xC0000135;  // STATUS_DLL_NOT_FOUND
   platform.consoleProcessCount = 1;
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
   const std::string reason =
-      "Cannot start C:\\bin\\Tolvane.exe: The specified module could not be found. (error 126)";
+      "Tolvane.exe ended with 0xC0000135: The specified module could not be found. (error 126)";
+  EXPECT_EQ(platform.standardOutput, SixLines);
   EXPECT_EQ(platform.standardError, reason + "\r\n");
   EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(reason)});
+  for (const DWORD status : {3u, 0xC0000005u, 0xC000013Au}) {
+    SCOPED_TRACE(status);
+    platform = Dropped();
+    platform.childExitCode = status;
+    platform.consoleProcessCount = 1;
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(platform.standardError, "");
+    EXPECT_TRUE(platform.boxes.empty());
+  }
 }
 
 // A Tolvane.exe in a folder of PATH whose path is too long for the ANSI functions is started by its
@@ -490,6 +495,179 @@ TEST(LauncherMainTest, ADeepFolderIsEnteredAndTheFileGivenByTheirShortForms) {
   EXPECT_EQ(platform.standardOutput,
             "C:\\start\r\n\r\nC:\\DDDDDD~1\r\n\r\n" + file + "\r\n\r\n");
   EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\DDDDDD~1\demo.bas")"});
+}
+
+// Names that Windows reads otherwise than they are spelled, each with its twin planted: the file
+// spelled runs by its short form when that reads back as it, and is refused otherwise; a device is
+// refused. Folders end in a backslash.
+struct RewrittenNameCase {
+  const char* what;
+  std::vector<std::pair<std::wstring, std::wstring>> planted;  // path and its own short name, if any
+  std::wstring parameter;
+  const char* argument;  // what the interpreter is given, or none for a refusal
+  std::wstring opened;   // the file it opens
+  const char* refusal;
+  bool shortNames = true;
+};
+
+const RewrittenNameCase RewrittenNameCases[] = {
+    {"a trailing dot beside its twin",
+     {{LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\work\prog.bas)", L""}},
+     LR"(C:\work\prog.bas.)", R"(C:\work\PROG~1EX.BAS)", LR"(C:\work\prog.bas.)", nullptr},
+    {"a trailing space beside its twin",
+     {{LR"(C:\work\prog.bas )", L"PROG~2EX.BAS"}, {LR"(C:\work\prog.bas)", L""}},
+     LR"(C:\work\prog.bas )", R"(C:\work\PROG~2EX.BAS)", LR"(C:\work\prog.bas )", nullptr},
+    {"a folder with a trailing dot beside its twin",
+     {{LR"(C:\work\dir.\)", L"DIR~1XY"}, {LR"(C:\work\dir.\demo.bas)", L""},
+      {LR"(C:\work\dir\demo.bas)", L""}},
+     LR"(C:\work\dir.\demo.bas)", R"(C:\work\DIR~1XY\demo.bas)", LR"(C:\work\dir.\demo.bas)",
+     nullptr},
+    {"a bare name with a trailing dot and no twin", {{LR"(C:\start\only.bas.)", L"ONLY~1EX.BAS"}},
+     L"only.bas.", R"(C:\start\ONLY~1EX.BAS)", LR"(C:\start\only.bas.)", nullptr},
+    {"a dot typed for a file that has none", {}, LR"(C:\work\demo.bas.)", R"(C:\work\demo.bas.)",
+     LR"(C:\work\demo.bas)", nullptr},
+    {"a folder's dot that .. climbs out of", {{LR"(C:\work\dir.\)", L""}},
+     LR"(C:\work\dir.\..\demo.bas)", R"(C:\work\dir.\..\demo.bas)", LR"(C:\work\demo.bas)", nullptr},
+    {"a trailing dot on a volume without short names",
+     {{LR"(C:\work\prog.bas.)", L""}, {LR"(C:\work\prog.bas)", L""}}, LR"(C:\work\prog.bas.)",
+     nullptr, L"",
+     R"(Cannot run C:\work\prog.bas.: its name ends in a dot or a space, which Windows drops)",
+     false},
+    {"a trailing dot whose short name another file bears",
+     {{LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\work\PROG~1EX.BAS)", L""},
+      {LR"(C:\work\prog.bas)", L""}},
+     LR"(C:\work\prog.bas.)", nullptr, L"",
+     R"(Cannot run C:\work\prog.bas.: its name ends in a dot or a space, which Windows drops)"},
+    {"nul with an extension", {{LR"(C:\work\nul.bas)", L""}}, LR"(C:\work\nul.bas)", nullptr, L"",
+     R"(Cannot run C:\work\nul.bas: it names a device, not a file)"},
+    {"aux", {}, LR"(C:\work\aux.bas)", nullptr, L"",
+     R"(Cannot run C:\work\aux.bas: it names a device, not a file)"},
+    {"com1, bare", {}, L"com1.bas", nullptr, L"", R"(Cannot run com1.bas: it names a device, not a file)"},
+    {"con", {}, LR"(C:\work\con.bas)", nullptr, L"",
+     R"(Cannot run C:\work\con.bas: it names a device, not a file)"},
+    {"prn", {}, LR"(C:\work\PRN.bas)", nullptr, L"",
+     R"(Cannot run C:\work\PRN.bas: it names a device, not a file)"},
+    {"lpt1", {}, LR"(C:\work\lpt1.bas)", nullptr, L"",
+     R"(Cannot run C:\work\lpt1.bas: it names a device, not a file)"},
+    {"conin$", {}, LR"(C:\work\conin$.bas)", nullptr, L"",
+     R"(Cannot run C:\work\conin$.bas: it names a device, not a file)"},
+};
+
+class RewrittenNameTest : public testing::TestWithParam<RewrittenNameCase> {};
+
+TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
+  const RewrittenNameCase& c = GetParam();
+  FakePlatform platform = Dropped();
+  platform.files.shortNames = c.shortNames;
+  for (const auto& [path, shortName] : c.planted) {
+    if (path.back() == L'\\') {
+      platform.files.AddFolder(path, shortName);
+    } else {
+      platform.files.AddFile(path, shortName);
+    }
+  }
+  const bool quoted = c.parameter.find(L' ') != std::wstring::npos;
+  platform.callersCommandLine =
+      L"TolvaneLauncher.exe " + (quoted ? L"\"" + c.parameter + L"\"" : c.parameter);
+  platform.consoleProcessCount = 1;
+  if (c.argument == nullptr) {
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardOutput, "");
+    EXPECT_EQ(platform.standardError, std::string(c.refusal) + "\r\n");
+    EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(c.refusal)});
+    EXPECT_TRUE(platform.children.empty());
+  } else {
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(CommandLines(platform),
+              std::vector<std::string>{"Tolvane.exe \"" + std::string(c.argument) + "\""});
+    EXPECT_EQ(OpenedFile(platform), c.opened);
+    EXPECT_EQ(platform.standardError, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RewrittenNameTest, testing::ValuesIn(RewrittenNameCases),
+                         CaseName<RewrittenNameCase>);
+
+TEST(LauncherMainTest, ADoubleByteNameWithATrailingDotRunsByItsShortForm) {
+  FakePlatform platform;
+  platform.codePage = 932;
+  platform.leadByteRanges = {{0x81, 0x9F}, {0xE0, 0xFC}};
+  platform.characters = {{L'\u8868', "\x95\x5C"}};
+  platform.files.AddFile(L"C:\\work\\\u8868.bas.", L"__~1EX.BAS");
+  platform.files.AddFile(L"C:\\work\\\u8868.bas");
+  platform.commandLine = "TolvaneLauncher.exe C:\\work\\\x95\x5C.bas.";
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\work\__~1EX.BAS")"});
+  EXPECT_EQ(OpenedFile(platform), L"C:\\work\\\u8868.bas.");
+}
+
+// Windows 11 reads only a device's bare name as the device: there nul.bas is a file like any other.
+TEST(LauncherMainTest, ADeviceIsWhatTheSystemReadsAsOne) {
+  FakePlatform platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul.bas)");
+  platform.files.devicesWithExtensions = false;
+  platform.files.AddFile(LR"(C:\work\nul.bas)");
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\work\nul.bas")"});
+  platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul)");
+  platform.files.devicesWithExtensions = false;
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_EQ(platform.standardError, "Cannot run C:\\work\\nul: it names a device, not a file\r\n");
+}
+
+// Wine gives a launcher started from \\srv\bin the module path UNC\srv\bin\..., which reads as a
+// folder below the working folder, the dropped file's, where a Tolvane.exe is planted.
+TEST(LauncherMainTest, TheInterpreterBesideALauncherOnAShareIsTheShares) {
+  for (const std::wstring moduleFileName :
+       {LR"(UNC\srv\bin\TolvaneLauncher.exe)", LR"(\\srv\bin\TolvaneLauncher.exe)"}) {
+    SCOPED_TRACE(Utf8(moduleFileName));
+    FakePlatform platform = Dropped();
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFile(LR"(\\srv\bin\TolvaneLauncher.exe)");
+    platform.files.AddFile(LR"(\\srv\bin\Tolvane.exe)");
+    platform.files.AddFile(LR"(C:\work\UNC\srv\bin\Tolvane.exe)");
+    platform.moduleFileName = moduleFileName;
+    EXPECT_EQ(Launch(platform), 0u);
+    ASSERT_EQ(platform.children.size(), 1u);
+    EXPECT_EQ(platform.children.front().file, LR"(\\srv\bin\Tolvane.exe)");
+    // Without one on the share, the planted one is never taken.
+    platform = Dropped();
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFile(LR"(C:\work\UNC\srv\bin\Tolvane.exe)");
+    platform.moduleFileName = moduleFileName;
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardError,
+              "Cannot start Tolvane.exe: The system cannot find the file specified. (error 2)\r\n");
+    EXPECT_TRUE(platform.children.empty());
+  }
+}
+
+TEST(LauncherMainTest, ALauncherFolderThatIsNotAbsoluteIsNeverSearched) {
+  for (const std::wstring moduleFileName : {LR"(bin\TolvaneLauncher.exe)", LR"(\bin\TolvaneLauncher.exe)",
+                                            LR"(C:bin\TolvaneLauncher.exe)"}) {
+    SCOPED_TRACE(Utf8(moduleFileName));
+    FakePlatform platform = Dropped();
+    platform.files.AddFile(LR"(C:\work\bin\Tolvane.exe)");
+    platform.moduleFileName = moduleFileName;
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_TRUE(platform.children.empty());
+  }
+}
+
+// What the interpreter opens is the path its argument names from its working folder: a bare name
+// whose full path there reaches MAX_PATH goes by its short form, though it is short itself.
+TEST(LauncherMainTest, TheLengthThatMattersIsThatOfWhatTheInterpreterOpens) {
+  for (const std::size_t length : {259u, 260u, 261u}) {
+    SCOPED_TRACE(length);
+    const std::wstring name = std::wstring(length - 13, L'n') + L".bas";  // in C:\start
+    FakePlatform platform;
+    platform.files.AddFile(LR"(C:\start\)" + name, L"NNNNNN~1.BAS");
+    platform.commandLine = "TolvaneLauncher.exe " + Utf8(name);
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(CommandLines(platform),
+              std::vector<std::string>{length < MAX_PATH ? "Tolvane.exe \"" + Utf8(name) + "\""
+                                                         : R"(Tolvane.exe "C:\start\NNNNNN~1.BAS")"});
+    EXPECT_EQ(OpenedFile(platform), LR"(C:\start\)" + name);
+  }
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
   EXPECT_TRUE(platform.openHandles.empty());
 }
 
-// The statuses with which the loader ends a process that never ran its own code are a failed start;
-// any other status, a crash's among them, is the program's own.
-TEST(RunProgramAndWaitTest, TheLoadersRefusalsAreFailedStarts) {
+// The statuses with which the loader ends a process it refuses stand for errors; any other status,
+// a crash's among them, is the program's own. Either way the program was started.
+TEST(RunProgramAndWaitTest, ALoadersStatusIsTheProgramsExitStatusAndStandsForAnError) {
   struct Case {
     DWORD exitCode;
-    DWORD startError;
+    DWORD loaderError;
   };
   const Case cases[] = {
       {0xC0000135, ERROR_MOD_NOT_FOUND},    // STATUS_DLL_NOT_FOUND
@@ -53,8 +53,9 @@ TEST(RunProgramAndWaitTest, TheLoadersRefusalsAreFailedStarts) {
     FakePlatform platform;
     platform.childExitCode = c.exitCode;
     DWORD exitStatus = 0;
-    EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), c.startError);
+    EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
     EXPECT_EQ(exitStatus, c.exitCode);
+    EXPECT_EQ(LoaderErrorOf(exitStatus), c.loaderError);
     EXPECT_TRUE(platform.openHandles.empty());
   }
 }

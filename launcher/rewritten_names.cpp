@@ -1,0 +1,104 @@
+#include "launcher/rewritten_names.h"
+
+#include <vector>
+
+#include "platform/text.h"
+
+namespace {
+
+// The form of an absolute path that Windows passes through unrewritten, and back.
+const std::wstring Unrewritten = LR"(\\?\)";
+
+std::wstring UnrewrittenOf(const std::wstring& path) {
+  return path.rfind(LR"(\\)", 0) == 0 ? Unrewritten + L"UNC" + path.substr(1) : Unrewritten + path;
+}
+
+std::wstring WithoutUnrewritten(const std::wstring& path) {
+  if (path.rfind(Unrewritten, 0) != 0) return path;
+  const std::wstring rest = path.substr(Unrewritten.size());
+  return rest.rfind(LR"(UNC\)", 0) == 0 ? L"\\" + rest.substr(3) : rest;
+}
+
+bool IsSeparator(WCHAR c) { return c == L'\\' || c == L'/'; }
+
+// Where the first part of name that Windows would shorten begins (one ending in a dot or a space,
+// other than . and ..), or npos.
+std::size_t FirstRewrittenPart(const std::wstring& name) {
+  for (std::size_t start = 0; start < name.size();) {
+    std::size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    const std::wstring part = name.substr(start, end - start);
+    if (!part.empty() && part != L"." && part != L".." && (part.back() == L'.' || part.back() == L' ')) {
+      return start;
+    }
+    start = end + 1;
+  }
+  return std::wstring::npos;
+}
+
+// The absolute path that name spells, its dots and spaces kept: the platform's full path of what
+// comes before its first rewritten part, then the parts as they are, with . and .. taken as folders'
+// own. Empty when the platform cannot make the first piece.
+std::wstring SpelledFullPathOf(Platform& platform, const std::wstring& name, std::size_t rewritten) {
+  std::wstring before = name.substr(0, rewritten);
+  // "" and "C:" name a working folder only as "." and "C:.".
+  if (before.empty() || before.back() == L':') before += L'.';
+  std::wstring base = PlatformFullPathOf(platform, before);
+  if (base.empty()) return {};
+  if (base.back() != L'\\') base += L'\\';
+  // The base's parts below its root (C:\ or \\server\share\) can be climbed out of, the root not.
+  const std::size_t root =
+      base.rfind(LR"(\\)", 0) == 0 ? base.find(L'\\', base.find(L'\\', 2) + 1) + 1 : 3;
+  std::vector<std::size_t> parts;  // where each part after the root begins in the path
+  std::wstring path = base.substr(0, root);
+  for (std::size_t at = root; at < base.size();) {
+    const std::size_t end = base.find(L'\\', at);
+    parts.push_back(path.size());
+    path += base.substr(at, end + 1 - at);
+    at = end + 1;
+  }
+  for (std::size_t start = rewritten; start <= name.size();) {
+    std::size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    const std::wstring part = name.substr(start, end - start);
+    if (part == L"..") {
+      if (!parts.empty()) {
+        path.resize(parts.back());
+        parts.pop_back();
+      }
+    } else if (!part.empty() && part != L".") {
+      parts.push_back(path.size());
+      path += part + L'\\';
+    }
+    start = end + 1;
+  }
+  // A folder's path keeps its last backslash as the name has it.
+  if (path.size() > root && !IsSeparator(name.back())) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+Rewriting RewritingOf(Platform& platform, const std::wstring& name) {
+  const std::wstring full = PlatformFullPathOf(platform, name);
+  if (full.rfind(LR"(\\.\)", 0) == 0) return {true, {{}, {Reason::Device, name}}};
+  const std::size_t rewritten = FirstRewrittenPart(name);
+  if (rewritten == std::wstring::npos) return {};
+  const std::wstring spelled = SpelledFullPathOf(platform, name, rewritten);
+  const Rewriting dropped = {true, {{}, {Reason::DroppedDotOrSpace, name}}};
+  if (spelled.empty()) return dropped;
+  // A .. after the part can undo it, and a name typed with a dot for a file that has none is the
+  // file Windows reads.
+  if (spelled == full) return {};
+  const std::wstring spelledFile = PlatformLongPathOf(platform, UnrewrittenOf(spelled));
+  if (spelledFile.empty()) return {};
+  // Its short form names it when it reads back as it, through the ANSI functions' own reading.
+  const std::wstring shortForm = WithoutUnrewritten(PlatformShortPathOf(platform, UnrewrittenOf(spelled)));
+  if (shortForm.empty() || FirstRewrittenPart(shortForm) != std::wstring::npos ||
+      UnrewrittenOf(PlatformLongPathOf(platform, shortForm)) != spelledFile) {
+    return dropped;
+  }
+  std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
+  if (!exact) return dropped;
+  return {true, {std::move(*exact), {}}};
+}
