@@ -10,6 +10,7 @@ namespace {
 const std::wstring Unrewritten = LR"(\\?\)";
 
 std::wstring UnrewrittenOf(const std::wstring& path) {
+  if (path.rfind(Unrewritten, 0) == 0) return path;
   return path.rfind(LR"(\\)", 0) == 0 ? Unrewritten + L"UNC" + path.substr(1) : Unrewritten + path;
 }
 
@@ -87,15 +88,19 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name) {
   const std::wstring spelled = SpelledFullPathOf(platform, name, rewritten);
   const Rewriting dropped = {true, {{}, {Reason::DroppedDotOrSpace, name}}};
   if (spelled.empty()) return dropped;
-  // A .. after the part can undo it, and a name typed with a dot for a file that has none is the
-  // file Windows reads.
+  // A .. after the part can undo it.
   if (spelled == full) return {};
-  const std::wstring spelledFile = PlatformLongPathOf(platform, UnrewrittenOf(spelled));
-  if (spelledFile.empty()) return {};
-  // Its short form names it when it reads back as it, through the ANSI functions' own reading.
-  const std::wstring shortForm = WithoutUnrewritten(PlatformShortPathOf(platform, UnrewrittenOf(spelled)));
-  if (shortForm.empty() || FirstRewrittenPart(shortForm) != std::wstring::npos ||
-      UnrewrittenOf(PlatformLongPathOf(platform, shortForm)) != spelledFile) {
+  // No file spelled so: the name typed with a dot for a file that has none is the file Windows reads.
+  const std::wstring shortForm =
+      WithoutUnrewritten(PlatformShortPathOf(platform, UnrewrittenOf(spelled)));
+  if (shortForm.empty()) return {};
+  // A volume without short names gives the name back, dot and all.
+  if (FirstRewrittenPart(shortForm) != std::wstring::npos) return dropped;
+  // What the short form names, as the ANSI functions read it. Wine's lookup of the spelled name can
+  // find the file without the dot, which is then the file Windows reads too.
+  const std::wstring named = PlatformLongPathOf(platform, shortForm);
+  if (named == PlatformLongPathOf(platform, full)) return {};
+  if (named != WithoutUnrewritten(PlatformLongPathOf(platform, UnrewrittenOf(spelled)))) {
     return dropped;
   }
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
