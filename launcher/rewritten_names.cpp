@@ -25,7 +25,8 @@ bool IsSeparator(WCHAR c) { return c == L'\\' || c == L'/'; }
 // Where the first part of name that Windows would shorten begins (one ending in a dot or a space,
 // other than . and ..), or npos.
 std::size_t FirstRewrittenPart(const std::wstring& name) {
-  for (std::size_t start = 0; start < name.size();) {
+  // A drive (C:name.bas.) is not part of the first name.
+  for (std::size_t start = name.size() >= 2 && name[1] == L':' ? 2 : 0; start < name.size();) {
     std::size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     const std::wstring part = name.substr(start, end - start);

@@ -1,16 +1,23 @@
 // The whole launch, from the caller's UTF-16 command line to the start of the interpreter, against the
 // fake platform over a small file system that the input draws: folders and files whose names code
 // page 1252 or 932 lacks, beside their best-fit twins and beside folders that bear the short name
-// Windows computes for them; Tolvane.exe in the launcher's folder, in such twins, beside the dropped
-// file and in folders of PATH; parameters in every form of a relative or absolute path, in code
-// pages 1252, 932 and UTF-8. Whenever the launcher starts a program, it is a Tolvane.exe in the
-// launcher's own folder or in a folder that PATH names in full, and its argument names, from the
-// folder it starts in, the file that the caller's parameter named from the start folder.
+// Windows computes for them; names ending in a dot or a space beside the twins Windows reads in
+// their place, devices' names, folders deep enough for paths past MAX_PATH; Tolvane.exe in the
+// launcher's folder, in such twins, beside the dropped file and in folders of PATH; the launcher on
+// a share, as Wine names it or as Windows does, with a Tolvane.exe planted where UNC\ would lead
+// from the file's folder; parameters in every form of a relative or absolute path, in code pages
+// 1252, 932 and UTF-8; an interpreter that ends with a loader's status. Whenever the launcher starts
+// a program, it is a Tolvane.exe in the launcher's own folder or in a folder that PATH names in full,
+// and its argument names, from the folder it starts in, the file that the caller's parameter spelled
+// from the start folder (or, when none is spelled so, the one Windows reads), never a device, by a
+// path an ANSI program can open whenever the file has one; and a report after the start never says
+// that it did not start.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,10 +56,14 @@ std::wstring Meaning(const FakeFileSystem& files, const std::wstring& path) {
 // best fit makes, and characters that end a parameter once best fit has made them quotes or spaces.
 const std::wstring FolderNames[] = {
     L"work", L"sub", L"\u0141ukasz", L"Lukasz", L"\u8868", L"x\u00a5tools", L"x\\tools",
-    L"a b", L"a\u2002b", L"a\u3000b", L"\u6771\u4eac"};
+    L"a b", L"a\u2002b", L"a\u3000b", L"\u6771\u4eac", L"dir.", L"dir", L"dir ",
+    std::wstring(120, L'd')};
 const std::wstring FileNames[] = {
     L"demo.bas", L"b.bas", L"x\uff02 y.bas", L"x y.bas", L"a\u2002b.bas", L"a b.bas",
-    L"\u0141.bas", L"L.bas"};
+    L"\u0141.bas", L"L.bas", L"prog.bas.", L"prog.bas ", L"prog.bas", L"nul.bas", L"aux.bas",
+    L"con", L"conin$.bas"};
+const DWORD ExitStatuses[] = {0, 3, STATUS_DLL_NOT_FOUND, 0xC0000005};
+const std::wstring Share = LR"(\\srv\bin)";
 // How a parameter may start before its last name, relative or absolute.
 const std::wstring Forms[] = {L"", L".\\", L"./", L"C:", L"..\\", L"\\", L"C:\\", L"C:/"};
 
@@ -101,9 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (choices.Pick(3) == 0) files.AddFile(folder + L"\\Tolvane.exe");
   }
-  const std::wstring launcherFolder = folders[choices.Pick(folders.size())];
-  platform.moduleFileName = launcherFolder + L"\\TolvaneLauncher.exe";
-  files.AddFile(platform.moduleFileName);
+  // The launcher in one of the folders, or on a share, which Wine names UNC\srv\bin\.
+  const bool onShare = choices.Pick(4) == 0;
+  const std::wstring launcherFolder = onShare ? Share : folders[choices.Pick(folders.size())];
+  files.AddFile(launcherFolder + L"\\TolvaneLauncher.exe");
+  platform.moduleFileName = (onShare && choices.Flip() ? LR"(UNC\srv\bin)" : launcherFolder) +
+                            std::wstring(L"\\TolvaneLauncher.exe");
+  if (onShare) {
+    if (choices.Flip()) files.AddFile(Share + L"\\Tolvane.exe");
+    for (const std::wstring& folder : folders) {
+      if (choices.Flip()) files.AddFile(folder + LR"(\UNC\srv\bin\Tolvane.exe)");
+    }
+  }
+  platform.childExitCode = ExitStatuses[choices.Pick(std::size(ExitStatuses))];
   std::vector<std::wstring> pathFolders;
   std::wstring pathVariable;
   for (std::size_t count = choices.Pick(3); count > 0; --count) {
@@ -122,23 +143,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool quoted = parameter.find(L' ') != std::wstring::npos;
   platform.callersCommandLine =
       L"TolvaneLauncher.exe " + (quoted ? L"\"" + parameter + L"\"" : parameter);
-  const std::wstring meant = Meaning(files, parameter);
+  // The file spelled, dots and spaces and all, or the one Windows reads when none is spelled so.
+  const std::wstring meant =
+      files.FindLiterally(parameter).value_or(Meaning(files, parameter));
+  const bool device = files.FullPath(parameter).rfind(LR"(\\.\)", 0) == 0;
   const FakeFileSystem before = files;
 
   RunWithRuntime(platform, LauncherMain);
   if (platform.children.empty()) return 0;
-  if (platform.children.size() != 1) std::abort();
+  if (platform.children.size() != 1 || device) std::abort();
   const FakePlatform::Child& child = platform.children.front();
 
   // The program started is a Tolvane.exe of the launcher's folder or of a folder PATH names.
-  std::set<std::wstring> allowed = {before.Find(launcherFolder).value_or(L"")};
+  std::set<std::wstring> allowed;
   for (const std::wstring& folder : pathFolders) allowed.insert(before.Find(folder).value_or(L""));
+  allowed.insert(before.Find(launcherFolder).value_or(L""));
+  for (std::wstring folder : std::set<std::wstring>(allowed)) {
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    allowed.insert(folder);
+  }
   if (NameOf(child.file) != L"Tolvane.exe" || allowed.count(FolderOf(child.file)) == 0) std::abort();
-  // It is given the file the caller named, never another, as read from the folder it starts in.
+  // It is given the file the caller named, never another, as read from the folder it starts in...
   const std::vector<std::wstring> arguments = CommandParameters(platform.Decode(child.commandLine));
   if (arguments.size() != 1) std::abort();
   FakeFileSystem there = before;
   there.workingFolder = child.workingFolder;
   if (Meaning(there, arguments.front()) != meant) std::abort();
+  // ...by a path that an ANSI program can open, when the file has one.
+  const std::optional<std::wstring> shortForm = before.ShortPath(meant);
+  if (there.FullPath(arguments.front()).size() >= MAX_PATH && shortForm &&
+      shortForm->size() < MAX_PATH) {
+    std::abort();
+  }
+  // It was started: a report of its end never says that it was not.
+  if (platform.standardError.rfind("Cannot start", 0) == 0) std::abort();
   return 0;
 }

@@ -131,11 +131,10 @@ std::wstring FakeFileSystem::FullPath(const std::wstring& given, bool literally)
   } else {
     base = workingFolder;
   }
+  // The base's names stand as they are: a working folder is taken as the platform keeps it.
   const std::wstring root = RootOf(base);
-  std::vector<std::wstring> names;
-  std::vector<std::wstring> parts = NamesOf(base.substr(root.size()));
-  for (const std::wstring& name : NamesOf(rest)) parts.push_back(name);
-  for (std::wstring name : parts) {
+  std::vector<std::wstring> names = NamesOf(base.substr(root.size()));
+  for (std::wstring name : NamesOf(rest)) {
     if (name == L".") continue;
     if (name == L"..") {
       if (!names.empty()) names.pop_back();

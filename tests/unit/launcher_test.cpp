@@ -524,6 +524,8 @@ const RewrittenNameCase RewrittenNameCases[] = {
      nullptr},
     {"a bare name with a trailing dot and no twin", {{LR"(C:\start\only.bas.)", L"ONLY~1EX.BAS"}},
      L"only.bas.", R"(C:\start\ONLY~1EX.BAS)", LR"(C:\start\only.bas.)", nullptr},
+    {"a trailing dot after a drive", {{LR"(C:\start\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\start\prog.bas)", L""}},
+     L"C:prog.bas.", R"(C:\start\PROG~1EX.BAS)", LR"(C:\start\prog.bas.)", nullptr},
     {"a dot typed for a file that has none", {}, LR"(C:\work\demo.bas.)", R"(C:\work\demo.bas.)",
      LR"(C:\work\demo.bas)", nullptr},
     {"a folder's dot that .. climbs out of", {{LR"(C:\work\dir.\)", L""}},
