@@ -100,7 +100,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name) {
   // What the short form names, as the ANSI functions read it. Wine's lookup of the spelled name can
   // find the file without the dot, which is then the file Windows reads too.
   const std::wstring named = PlatformLongPathOf(platform, shortForm);
-  if (named == PlatformLongPathOf(platform, full)) return {};
+  if (!named.empty() && named == PlatformLongPathOf(platform, full)) return {};
   if (named != WithoutUnrewritten(PlatformLongPathOf(platform, UnrewrittenOf(spelled)))) {
     return dropped;
   }

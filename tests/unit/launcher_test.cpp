@@ -540,6 +540,13 @@ const RewrittenNameCase RewrittenNameCases[] = {
       {LR"(C:\work\prog.bas)", L""}},
      LR"(C:\work\prog.bas.)", nullptr, L"",
      R"(Cannot run C:\work\prog.bas.: its name ends in a dot or a space, which Windows drops)"},
+    // A folder literally called by the short name of the file's folder: the file's short form
+    // then names nothing, and its twin is missing.
+    {"a trailing dot whose folder's short name another folder bears",
+     {{LR"(C:\work\a b\)", L"A_B~1"}, {LR"(C:\work\a b\prog.bas.)", L"PROG~1EX.BAS"},
+      {LR"(C:\work\A_B~1\)", L""}},
+     LR"(C:\work\a b\prog.bas.)", nullptr, L"",
+     R"(Cannot run C:\work\a b\prog.bas.: its name ends in a dot or a space, which Windows drops)"},
     {"nul with an extension", {{LR"(C:\work\nul.bas)", L""}}, LR"(C:\work\nul.bas)", nullptr, L"",
      R"(Cannot run C:\work\nul.bas: it names a device, not a file)"},
     {"aux", {}, LR"(C:\work\aux.bas)", nullptr, L"",
