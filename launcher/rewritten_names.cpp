@@ -84,23 +84,27 @@ std::wstring SpelledFullPathOf(Platform& platform, const std::wstring& name, std
 Rewriting RewritingOf(Platform& platform, const std::wstring& name) {
   const std::wstring full = PlatformFullPathOf(platform, name);
   if (full.rfind(LR"(\\.\)", 0) == 0) return {true, {{}, {Reason::Device, name}}};
+  // The name's own parts, or the working folder's that its full path keeps, may end so.
   const std::size_t rewritten = FirstRewrittenPart(name);
-  if (rewritten == std::wstring::npos) return {};
-  const std::wstring spelled = SpelledFullPathOf(platform, name, rewritten);
+  if (rewritten == std::wstring::npos && FirstRewrittenPart(full) == std::wstring::npos) return {};
+  const std::wstring spelled =
+      rewritten == std::wstring::npos ? full : SpelledFullPathOf(platform, name, rewritten);
   const Rewriting dropped = {true, {{}, {Reason::DroppedDotOrSpace, name}}};
   if (spelled.empty()) return dropped;
-  // A .. after the part can undo it.
-  if (spelled == full) return {};
-  // No file spelled so: the name typed with a dot for a file that has none is the file Windows reads.
+  // What Windows reads when it is given the path again; a .. after the part can undo it.
+  const std::wstring read = PlatformFullPathOf(platform, spelled);
+  if (read == spelled) return {};
+  // No file spelled so: a name typed with a dot for a file that has none is the file Windows reads;
+  // below a folder whose own name ends so, which the full path keeps, it would be a file of its twin.
   const std::wstring shortForm =
       WithoutUnrewritten(PlatformShortPathOf(platform, UnrewrittenOf(spelled)));
-  if (shortForm.empty()) return {};
+  if (shortForm.empty()) return FirstRewrittenPart(full) == std::wstring::npos ? Rewriting{} : dropped;
   // A volume without short names gives the name back, dot and all.
   if (FirstRewrittenPart(shortForm) != std::wstring::npos) return dropped;
   // What the short form names, as the ANSI functions read it. Wine's lookup of the spelled name can
   // find the file without the dot, which is then the file Windows reads too.
   const std::wstring named = PlatformLongPathOf(platform, shortForm);
-  if (!named.empty() && named == PlatformLongPathOf(platform, full)) return {};
+  if (!named.empty() && named == PlatformLongPathOf(platform, read)) return {};
   if (named != WithoutUnrewritten(PlatformLongPathOf(platform, UnrewrittenOf(spelled)))) {
     return dropped;
   }

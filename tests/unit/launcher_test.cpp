@@ -610,6 +610,35 @@ TEST(LauncherMainTest, ADoubleByteNameWithATrailingDotRunsByItsShortForm) {
   EXPECT_EQ(OpenedFile(platform), L"C:\\work\\\u8868.bas.");
 }
 
+// A start folder whose own name ends in a space, which its full path keeps and Windows drops when
+// it reads the path again: the file in it runs by its short form, never its twin's, in its folder.
+TEST(LauncherMainTest, AFileInAStartFolderWhoseNameEndsInASpaceIsNeverItsTwinsFile) {
+  FakePlatform platform = Dropped("TolvaneLauncher.exe demo.bas");
+  platform.files.AddFolder(LR"(C:\dir )", L"DIR~1SP");
+  platform.files.AddFile(LR"(C:\dir \demo.bas)");
+  platform.files.AddFile(LR"(C:\dir\demo.bas)");
+  platform.files.workingFolder = LR"(C:\dir )";
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\DIR~1SP\demo.bas")"});
+  EXPECT_EQ(OpenedFile(platform), LR"(C:\dir \demo.bas)");
+  // A name of no file there would be its twin's file: refused.
+  platform = Dropped("TolvaneLauncher.exe demo.bas");
+  platform.files.AddFolder(LR"(C:\dir )");
+  platform.files.AddFile(LR"(C:\dir\demo.bas)");
+  platform.files.workingFolder = LR"(C:\dir )";
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_EQ(platform.standardError,
+            "Cannot run demo.bas: its name ends in a dot or a space, which Windows drops\r\n");
+  EXPECT_TRUE(platform.children.empty());
+  // So is a dot typed for a file that has none there: Windows would read it as the twin's file.
+  platform = Dropped("TolvaneLauncher.exe demo.bas.");
+  platform.files.AddFolder(LR"(C:\dir.)");
+  platform.files.AddFile(LR"(C:\dir\demo.bas)");
+  platform.files.workingFolder = LR"(C:\dir.)";
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_TRUE(platform.children.empty());
+}
+
 // Windows 11 reads only a device's bare name as the device: there nul.bas is a file like any other.
 TEST(LauncherMainTest, ADeviceIsWhatTheSystemReadsAsOne) {
   FakePlatform platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul.bas)");
