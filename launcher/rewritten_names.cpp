@@ -30,9 +30,8 @@ std::size_t FirstRewrittenPart(const std::wstring& name) {
     std::size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     const std::wstring part = name.substr(start, end - start);
-    if (!part.empty() && part != L"." && part != L".." && (part.back() == L'.' || part.back() == L' ')) {
-      return start;
-    }
+    const bool navigation = part == L"." || part == L"..";
+    if (!part.empty() && !navigation && (part.back() == L'.' || part.back() == L' ')) return start;
     start = end + 1;
   }
   return std::wstring::npos;
