@@ -61,7 +61,7 @@ const std::wstring FolderNames[] = {
 const std::wstring FileNames[] = {
     L"demo.bas", L"b.bas", L"x\uff02 y.bas", L"x y.bas", L"a\u2002b.bas", L"a b.bas",
     L"\u0141.bas", L"L.bas", L"prog.bas.", L"prog.bas ", L"prog.bas", L"nul.bas", L"aux.bas",
-    L"con", L"conin$.bas"};
+    L"con", L"conin$.bas", std::wstring(20, L'n') + L".bas"};
 const DWORD ExitStatuses[] = {0, 3, STATUS_DLL_NOT_FOUND, 0xC0000005};
 const std::wstring Share = LR"(\\srv\bin)";
 // How a parameter may start before its last name, relative or absolute.
