@@ -2,75 +2,36 @@
 
 #include <cstring>
 
-#include "platform/error_report.h"
+#include "launcher/fetch_text.h"
 #include "platform/text.h"
 
 namespace {
 
-// Longer than any path or environment variable Windows can hold.
-constexpr DWORD LongestText = 32768;
-
-// Fetches a text that a platform call copies into a buffer of the caller's. The call returns the
-// text's length, or, when the buffer is too small, the size it needs (GetModuleFileNameW returns the
-// buffer's own size then), and is made again with a buffer that size, or twice the size. A result is
-// never read out of a buffer too small for it.
-template <typename Char, typename Fill>
-std::basic_string<Char> FetchText(Fill fill) {
-  std::basic_string<Char> buffer(PathBufferSize, Char());
-  for (;;) {
-    const DWORD size = static_cast<DWORD>(buffer.size());
-    const DWORD length = fill(buffer.data(), size);
-    if (length < size) return buffer.substr(0, length);
-    const DWORD needed = length > size ? length : 2 * size;
-    if (needed > LongestText) return {};
-    buffer.resize(needed);
-  }
-}
-
-// The short form of path when the platform has one that differs from the path and that the code page
-// holds exactly; otherwise empty, with whyNot saying why, to follow "its name cannot be written".
-std::string ExactShortFormOf(Platform& platform, const std::wstring& path, std::wstring& whyNot) {
-  const std::wstring shortForm = FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
-    return platform.GetShortPathNameW(path.c_str(), buffer, size);
-  });
+// The short form of path when the platform has one that differs from the path, that reads back as
+// the same file and that the code page holds exactly; otherwise none, and why not.
+AnsiPath ExactShortFormOf(Platform& platform, const std::wstring& path) {
+  const std::wstring shortForm = PlatformShortPathOf(platform, path);
   if (shortForm.empty()) {
-    whyNot = L", and its short name cannot be read: " +
-             ErrorText(platform, platform.GetLastError(), path);
-    return {};
+    return {{}, {Reason::ShortNameUnreadable, path, platform.GetLastError()}};
   }
   // A volume that keeps no short names gives the long form back.
-  if (shortForm == path) {
-    whyNot = L", and it has no short name";
-    return {};
-  }
+  if (shortForm == path) return {{}, {Reason::NoShortName, path}};
   // Windows computes a short name from the long one, and another file may bear it as its own long
   // name (one unpacked from an archive, say): then the short form names that file. It is taken only
   // when it reads back as the same file as the path itself.
-  const auto longFormOf = [&](const std::wstring& form) {
-    return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
-      return platform.GetLongPathNameW(form.c_str(), buffer, size);
-    });
-  };
-  const std::wstring longForm = longFormOf(shortForm);
-  if (longForm.empty() || longForm != longFormOf(path)) {
-    whyNot = L", and its short name names another file";
-    return {};
+  const std::wstring longForm = PlatformLongPathOf(platform, shortForm);
+  if (longForm.empty() || longForm != PlatformLongPathOf(platform, path)) {
+    return {{}, {Reason::ShortNameOfAnother, path}};
   }
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
-  if (!exact) whyNot = L", nor can its short name";
-  return exact.value_or(std::string());
+  if (!exact) return {{}, {Reason::ShortNameNotExact, path}};
+  return {std::move(*exact), {}};
 }
 
 std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
   return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
     return platform.GetEnvironmentVariableW(name, buffer, size);
   });
-}
-
-std::string LauncherFolder(Platform& platform, const LeadBytes& leadBytes) {
-  const std::wstring launcher = FetchText<WCHAR>(
-      [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
-  return FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
 }
 
 template <typename Char>
@@ -83,12 +44,45 @@ bool HasDriveAndRoot(std::basic_string_view<Char> path) {
   return path.size() >= 3 && path[1] == ':' && IsSlash(path[2]);
 }
 
+// A drive and its root (C:\...), or a server and a share (\\server\share...).
 bool IsAbsoluteFolder(std::wstring_view folder) {
-  const bool share = folder.size() >= 2 && folder[0] == L'\\' && folder[1] == L'\\';
-  return share || HasDriveAndRoot(folder);
+  if (HasDriveAndRoot(folder)) return true;
+  if (folder.size() < 2 || folder[0] != L'\\' || folder[1] != L'\\') return false;
+  const std::size_t server = folder.find(L'\\', 2);
+  return server != std::wstring_view::npos && server > 2 && server + 1 < folder.size() &&
+         folder[server + 1] != L'\\';
+}
+
+// The launcher's own folder, when it is an absolute one. Wine gives a program started from a share
+// the path UNC\server\share\..., which would read as a folder below the working folder: it is the
+// share's. Anything else that is not absolute is left out, never looked for from the working folder.
+std::string LauncherFolder(Platform& platform, const LeadBytes& leadBytes) {
+  std::wstring launcher = FetchText<WCHAR>(
+      [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
+  if (launcher.rfind(LR"(UNC\)", 0) == 0) launcher.replace(0, 3, L"\\");
+  if (!IsAbsoluteFolder(launcher)) return {};
+  return FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
 }
 
 }  // namespace
+
+std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path) {
+  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+  });
+}
+
+std::wstring PlatformShortPathOf(Platform& platform, const std::wstring& path) {
+  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetShortPathNameW(path.c_str(), buffer, size);
+  });
+}
+
+std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path) {
+  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetLongPathNameW(path.c_str(), buffer, size);
+  });
+}
 
 LeadBytes SystemLeadBytes(Platform& platform) {
   LeadBytes leadBytes;
@@ -103,24 +97,18 @@ LeadBytes SystemLeadBytes(Platform& platform) {
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path) {
   if (std::optional<std::string> exact = ExactAnsiOf(platform, path)) return {std::move(*exact), {}};
-  std::wstring whyNot;
-  std::string shortForm = ExactShortFormOf(platform, path, whyNot);
-  if (!shortForm.empty()) return {std::move(shortForm), {}};
-  return {{}, L"its name cannot be written in code page " + DecimalText(platform.GetACP()) + whyNot};
+  return ExactShortFormOf(platform, path);
 }
 
 std::string ShortFormOf(Platform& platform, const std::string& path) {
   if (path.empty()) return {};
-  std::wstring whyNot;
-  return ExactShortFormOf(platform, WideOf(platform, path), whyNot);
+  return ExactShortFormOf(platform, WideOf(platform, path)).path;
 }
 
 std::string FullPathOf(Platform& platform, const std::string& path) {
   const std::wstring wide = WideOf(platform, path);
   if (wide.empty()) return {};
-  const std::wstring full = FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
-    return platform.GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
-  });
+  const std::wstring full = PlatformFullPathOf(platform, wide);
   return full.empty() ? std::string() : AnsiPathOf(platform, full).path;
 }
 
@@ -179,11 +167,8 @@ ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
     if (path.empty()) {
       // Only a wide function tells whether it is there at all.
       const std::wstring wide = WideOf(platform, file);
-      const bool there = !FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
-                            return platform.GetLongPathNameW(wide.c_str(), buffer, size);
-                          }).empty();
-      if (!there) return {};
-      return {{}, file, L"its path is too long for the ANSI functions, and it has no short form"};
+      if (PlatformLongPathOf(platform, wide).empty()) return {};
+      return {{}, file, {Reason::ProgramTooDeep, wide}};
     }
     const DWORD attributes = platform.GetFileAttributesA(path.c_str());
     const bool found =

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/refusal.h"
 #include "platform/platform.h"
 
-// The first buffer handed to the platform for a path or folder; a longer result is fetched again with
-// the size the platform asks for.
-constexpr DWORD PathBufferSize = 1024;
+// The platform's full, short and long forms of a path, in UTF-16 and at any length; empty when it
+// has none (the short and long forms only of what exists).
+std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path);
+std::wstring PlatformShortPathOf(Platform& platform, const std::wstring& path);
+std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path);
 
 constexpr const char* FolderDelimiters = "\\:";
 
@@ -24,10 +27,10 @@ LeadBytes SystemLeadBytes(Platform& platform);
 // path itself when the code page holds it exactly, otherwise its short (8.3) form when the code page
 // holds that one exactly and it reads back as the same file. Never a best-fit image, nor a short
 // name that another file bears as its own, either of which may name another file. When there is no such
-// form, path is empty and whyNot says why, for a report.
+// form, path is empty and whyNot says why, about the path.
 struct AnsiPath {
   std::string path;
-  std::wstring whyNot;
+  Refusal whyNot;
 };
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path);
@@ -61,11 +64,11 @@ std::vector<std::wstring> PathFolders(std::wstring_view pathVariable);
 // A program file as found: found is its full path, and path the form to check and start it by: the
 // same, or its short form when the full path is too long for the ANSI functions. Both are empty
 // when no folder has the file; path alone is empty when the file has no form to start it by, and
-// whyNot then says why, for a report.
+// whyNot then says why.
 struct ProgramFile {
   std::string path;
   std::string found;
-  std::wstring whyNot;
+  Refusal whyNot;
 };
 
 // The file called name in the launcher's own folder or, failing that, in the first of the

@@ -1,10 +1,6 @@
 #include "launcher/runner.h"
 
-namespace {
-
-// The error that stands for an exit status with which the loader ends a process that never ran its
-// own code; ERROR_SUCCESS for any other status, which is the program's own.
-DWORD LoaderRefusalOf(DWORD exitStatus) {
+DWORD LoaderErrorOf(DWORD exitStatus) {
   switch (exitStatus) {
     case STATUS_DLL_NOT_FOUND: return ERROR_MOD_NOT_FOUND;
     case STATUS_ENTRYPOINT_NOT_FOUND: return ERROR_PROC_NOT_FOUND;
@@ -14,8 +10,6 @@ DWORD LoaderRefusalOf(DWORD exitStatus) {
     default: return ERROR_SUCCESS;
   }
 }
-
-}  // namespace
 
 BOOL WINAPI IgnoreInterrupt(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
@@ -48,5 +42,5 @@ DWORD RunProgramAndWait(Platform& platform, const std::string& programFile,
   // Each handle is closed whether or not the other one could be.
   platform.CloseHandle(process.hProcess);
   platform.CloseHandle(process.hThread);
-  return LoaderRefusalOf(exitStatus);
+  return ERROR_SUCCESS;
 }

@@ -13,12 +13,16 @@ constexpr DWORD WaitPollInterval = 100;
 
 // Starts programFile, a full path, with commandLine, in the same console, environment and working
 // folder, with the inheritable handles. Waits until it has ended and sets exitStatus to its exit
-// status. Returns ERROR_SUCCESS when the program ran, otherwise the reason it could not start: the
-// platform's, with exitStatus left at ExitStatusNotStarted, or, when the loader refused the program
-// before it ran any code of its own (a DLL it needs is missing, say), the error that stands for the
-// loader's status in exitStatus. The command line is a copy, since CreateProcessA may write into it.
+// status. Returns ERROR_SUCCESS when the process was created, otherwise the platform's reason, with
+// exitStatus left at ExitStatusNotStarted. The command line is a copy, since CreateProcessA may
+// write into it.
 DWORD RunProgramAndWait(Platform& platform, const std::string& programFile,
                         std::string commandLine, DWORD& exitStatus);
+
+// The error that stands for an exit status with which the loader ends a process it refuses to run (a
+// DLL it needs is missing, say); ERROR_SUCCESS for any other status. A program that ran may end with
+// such a status too, so that it tells what the status means, not which of the two happened.
+DWORD LoaderErrorOf(DWORD exitStatus);
 
 // The console control handler set while the program runs: Ctrl+C and Ctrl+Break reach every process
 // on the shared console, and the program alone decides what they do, so the launcher stays until it

@@ -42,9 +42,9 @@ class ConsoleTest(unittest.TestCase):
         return subprocess.run(["tmux", "-L", self.socket, "capture-pane", "-p", "-J"],
                               capture_output=True, check=True).stdout.decode().splitlines()
 
-    def wait_for_the_end(self):
-        """The launcher's exit status once it has ended."""
-        deadline = time.monotonic() + 60
+    def wait_for_the_end(self, limit=60):
+        """The launcher's exit status once it has ended, within limit seconds."""
+        deadline = time.monotonic() + limit
         while not (self.status.exists() and self.status.read_text().strip()):
             self.assertLess(time.monotonic(), deadline, "the launcher did not end")
             time.sleep(0.02)
@@ -80,6 +80,18 @@ class ConsoleTest(unittest.TestCase):
         self.assertEqual(self.wait_for_the_end(), 0)
         # The interpreter chose to go on; the launcher waited for it to end by itself.
         self.assertGreaterEqual(time.monotonic() - began, 2.5)
+
+    def test_con_on_a_console_is_refused_and_the_keyboard_never_read(self):
+        # The interpreter would read the keyboard as its program, and never end.
+        layout = Layout(self)
+        program = layout.work / "con.bas"
+        program.write_bytes(Layout.PROGRAM.encode())
+        self.start_on_terminal(layout, program)
+        self.assertEqual(self.wait_for_the_end(limit=15), 2)
+        self.assertEqual(self.output.read_bytes(), b"")
+        self.assertIn(f"Cannot run {windows_path(program)}: it names a device, not a file",
+                      "".join(self.screen()))
+        self.assertFalse(layout.trace.exists())
 
 
 if __name__ == "__main__":

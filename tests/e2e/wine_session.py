@@ -252,23 +252,28 @@ class Layout:
             # Python cannot start a program with a descriptor closed; a shell can.
             command = ["sh", "-c", 'exec "$@" >&-', "sh", *command]
             stdout = None
+        # In a process group of its own, with the programs it starts, so that a run that hangs can be
+        # ended whole.
         return subprocess.Popen(command, cwd=cwd or self.start, env=environment(**variables),
-                                stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+                                stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, process_group=0)
 
     def run(self, *parameters, timeout=60, **options):
         """Runs the launcher as launch() does, to its end. Returns the completed process, with standard
-        output and error as bytes."""
+        output and error as bytes. One that has not ended after timeout seconds is ended, with the
+        programs it started, and the test fails."""
         with self.launch(*parameters, **options) as process:
             try:
                 stdout, stderr = process.communicate(timeout=timeout)
             except subprocess.TimeoutExpired:
-                process.kill()
+                os.killpg(process.pid, signal.SIGKILL)
                 raise
         return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
 
-    def header(self, parameter, folder):
-        """The six lines the launcher writes before the interpreter's output."""
-        return (f"{windows_path(self.start)}\r\n\r\n{folder}\r\n\r\n{parameter}\r\n\r\n").encode(CODEC)
+    def header(self, parameter, folder, start=None):
+        """The six lines the launcher writes before the interpreter's output, when started in start/
+        or in the folder start."""
+        start = windows_path(start or self.start)
+        return (f"{start}\r\n\r\n{folder}\r\n\r\n{parameter}\r\n\r\n").encode(CODEC)
 
     def report(self, parameter, folder, program_text=None, title="", interpreter=None):
         """The stand-in's report when started on parameter in folder."""

@@ -1,18 +1,23 @@
 // The whole launch, from the caller's UTF-16 command line to the start of the interpreter, against the
 // fake platform over a small file system that the input draws: folders and files whose names code
 // page 1252 or 932 lacks, beside their best-fit twins and beside folders that bear the short name
-// Windows computes for them; Tolvane.exe in the launcher's folder, in such twins, beside the dropped
-// file and in folders of PATH; parameters in every form of a relative or absolute path, in code
-// pages 1252, 932 and UTF-8. Whenever the launcher starts a program, it is a Tolvane.exe in the
-// launcher's own folder or in a folder that PATH names in full, and its argument names, from the
-// folder it starts in, the file that the caller's parameter named from the start folder.
+// Windows computes for them; names ending in a dot or a space beside the twins Windows reads in
+// their place, devices' names, folders deep enough for paths past MAX_PATH; Tolvane.exe in the
+// launcher's folder, in such twins, beside the dropped file and in folders of PATH; the launcher on
+// a share, as Wine names it or as Windows does, with a Tolvane.exe planted where UNC\ would lead
+// from the file's folder; parameters in every form of a relative or absolute path, in code pages
+// 1252, 932 and UTF-8; an interpreter that ends with a loader's status. Whenever the launcher starts
+// a program, it is a Tolvane.exe in the launcher's own folder or in a folder that PATH names in full,
+// and its argument names, from the folder it starts in, the file that the caller's parameter spelled
+// from the start folder (or, when none is spelled so, the one Windows reads), never a device, by a
+// path an ANSI program can open whenever the file has one; and a report after the start never says
+// that it did not start.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cwctype>
 #include <iterator>
-#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,168 +42,42 @@ class Choices {
   std::size_t at_ = 0;
 };
 
-bool IsAscii(const std::wstring& text) {
-  for (const WCHAR c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
-// The short name that Wine computes from a long one, ignoring what else the folder holds: the name
-// itself when it is a plain 8.3 name, otherwise up to four of its characters and a hash.
-std::wstring ShortNameOf(const std::wstring& name) {
-  const std::size_t dot = name.rfind(L'.');
-  const std::wstring base = name.substr(0, dot);
-  const std::wstring extension = dot == std::wstring::npos ? L"" : name.substr(dot + 1);
-  if (IsAscii(name) && name.find(L' ') == std::wstring::npos && base.size() <= 8 &&
-      extension.size() <= 3 && base.find(L'.') == std::wstring::npos) {
-    return name;
-  }
-  unsigned hash = 0;
-  for (const WCHAR c : name) hash = hash * 31 + static_cast<unsigned>(c);
-  std::wstring result;
-  for (std::size_t i = 0; i < base.size() && result.size() < 4; ++i) {
-    const WCHAR c = base[i];
-    result += (c < 0x80 && std::iswalnum(c)) ? static_cast<WCHAR>(std::towupper(c)) : L'_';
-  }
-  result += L'~';
-  for (int i = 0; i < 3; ++i, hash /= 36) {
-    result += static_cast<WCHAR>(L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[hash % 36]);
-  }
-  if (!extension.empty()) result += L'.' + extension.substr(0, 3);
-  return result;
-}
-
-std::vector<std::wstring> NamesOf(const std::wstring& full) {  // after the drive
-  std::vector<std::wstring> names;
-  for (std::size_t at = 3; at <= full.size();) {
-    const std::size_t end = std::min(full.find(L'\\', at), full.size());
-    if (end > at) names.push_back(full.substr(at, end - at));
-    at = end + 1;
-  }
-  return names;
-}
-
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
 
 std::wstring NameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
 
-// The fake platform over a file system of drive C:, whose entries are long paths. A path names an
-// entry name by name: a name is the entry of that long name, or else the one whose short name it
-// is, as Windows looks them up.
-class FileSystemPlatform : public FakePlatform {
- public:
-  std::map<std::wstring, bool> entries;  // long path: is a folder
-
-  void Add(const std::wstring& path, bool folder) {
-    for (std::wstring parent = FolderOf(path); parent.size() > 2; parent = FolderOf(parent)) {
-      entries[parent] = true;
-    }
-    entries[path] = folder;
-  }
-
-  // The long path of the entry that path names from the working folder, or empty when none.
-  std::wstring Resolve(const std::wstring& path) const {
-    std::wstring current = L"C:";
-    const std::wstring full = FullPathFromWorkingFolder(path);
-    if (full.rfind(L"C:\\", 0) != 0) return {};
-    for (const std::wstring& name : NamesOf(full)) {
-      std::wstring found;
-      if (entries.count(current + L"\\" + name) != 0) {
-        found = current + L"\\" + name;
-      } else {
-        for (const auto& [entry, folder] : entries) {
-          if (FolderOf(entry) == current && ShortNameOf(NameOf(entry)) == name) found = entry;
-        }
-      }
-      if (found.empty()) return {};
-      current = found;
-    }
-    return current == L"C:" ? L"C:\\" : current;
-  }
-
-  // The path textually, from the working folder: for what does not exist, the name it would have.
-  std::wstring Meaning(const std::wstring& path) const {
-    const std::wstring resolved = Resolve(path);
-    return resolved.empty() ? L"missing:" + FullPathFromWorkingFolder(path) : resolved;
-  }
-
-  bool IsFile(const std::wstring& path) const {
-    const auto entry = entries.find(Resolve(path));
-    return entry != entries.end() && !entry->second;
-  }
-
-  std::wstring startedProgram;  // what CreateProcessA was given, as meant from its working folder
-  std::wstring startedArgument;
-
-  DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override {
-    Record("GetShortPathNameW");
-    const std::wstring resolved = Resolve(path);
-    if (resolved.empty()) return Fail(ERROR_FILE_NOT_FOUND);
-    std::wstring shortForm = L"C:";
-    for (const std::wstring& name : NamesOf(resolved)) shortForm += L"\\" + ShortNameOf(name);
-    return Answer(shortForm, buffer, size);
-  }
-  DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override {
-    Record("GetLongPathNameW");
-    const std::wstring resolved = Resolve(path);
-    if (resolved.empty()) return Fail(ERROR_FILE_NOT_FOUND);
-    return Answer(resolved, buffer, size);
-  }
-  DWORD GetFileAttributesA(LPCSTR path) override {
-    Record("GetFileAttributesA");
-    const auto entry = entries.find(Resolve(Decode(path)));
-    if (entry == entries.end()) {
-      Fail(ERROR_FILE_NOT_FOUND);
-      return INVALID_FILE_ATTRIBUTES;
-    }
-    return entry->second ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  }
-  BOOL SetCurrentDirectoryA(LPCSTR folder) override {
-    Record("SetCurrentDirectoryA");
-    const std::wstring wide = Decode(folder);
-    const auto entry = entries.find(Resolve(wide));
-    if (entry == entries.end() || !entry->second) return Fail(ERROR_FILE_NOT_FOUND);
-    workingFolder = FullPathFromWorkingFolder(wide);
-    if (workingFolder.size() > 3 && workingFolder.back() == L'\\') workingFolder.pop_back();
-    return TRUE;
-  }
-  BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, SECURITY_ATTRIBUTES* processAttributes,
-                      SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
-                      DWORD creationFlags, void* environment, LPCSTR currentFolder,
-                      STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInfo) override {
-    startedProgram = Resolve(Decode(application));
-    const std::vector<std::wstring> arguments = CommandParameters(std::wstring(Decode(commandLine)));
-    if (arguments.size() != 1) std::abort();
-    startedArgument = Meaning(arguments.front());
-    return FakePlatform::CreateProcessA(application, commandLine, processAttributes,
-                                        threadAttributes, inheritHandles, creationFlags,
-                                        environment, currentFolder, startupInfo, processInfo);
-  }
-};
+// The file a path names from the working folder, or, for one that does not exist, the full path
+// it would have.
+std::wstring Meaning(const FakeFileSystem& files, const std::wstring& path) {
+  return files.Find(path).value_or(L"missing:" + files.FullPath(path));
+}
 
 // Names of folders and files, among them what code pages 1252 and 932 lack, the look-alikes their
 // best fit makes, and characters that end a parameter once best fit has made them quotes or spaces.
 const std::wstring FolderNames[] = {
     L"work", L"sub", L"\u0141ukasz", L"Lukasz", L"\u8868", L"x\u00a5tools", L"x\\tools",
-    L"a b", L"a\u2002b", L"a\u3000b", L"\u6771\u4eac"};
+    L"a b", L"a\u2002b", L"a\u3000b", L"\u6771\u4eac", L"dir.", L"dir", L"dir ",
+    std::wstring(120, L'd')};
 const std::wstring FileNames[] = {
     L"demo.bas", L"b.bas", L"x\uff02 y.bas", L"x y.bas", L"a\u2002b.bas", L"a b.bas",
-    L"\u0141.bas", L"L.bas"};
+    L"\u0141.bas", L"L.bas", L"prog.bas.", L"prog.bas ", L"prog.bas", L"nul.bas", L"aux.bas",
+    L"con", L"conin$.bas", std::wstring(20, L'n') + L".bas"};
+const DWORD ExitStatuses[] = {0, 3, STATUS_DLL_NOT_FOUND, 0xC0000005};
+const std::wstring Share = LR"(\\srv\bin)";
 // How a parameter may start before its last name, relative or absolute.
 const std::wstring Forms[] = {L"", L".\\", L"./", L"C:", L"..\\", L"\\", L"C:\\", L"C:/"};
 
 std::wstring FolderName(Choices& choices) {
   const std::wstring& name = FolderNames[choices.Pick(std::size(FolderNames))];
   // Or a folder that bears another's short name as its own long one.
-  return choices.Pick(4) == 0 ? ShortNameOf(name) : name;
+  return choices.Pick(4) == 0 ? FakeFileSystem::ComputedShortName(name) : name;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Choices choices(data, size);
-  FileSystemPlatform platform;
+  FakePlatform platform;
   switch (choices.Pick(3)) {
     case 0:
       platform.codePage = 1252;
@@ -219,21 +98,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The file system: a few folders, each with some files in it, one or two deep.
+  FakeFileSystem& files = platform.files;
+  files = FakeFileSystem();
+  files.Remove(LR"(C:\bin)");
   std::vector<std::wstring> folders = {L"C:\\start"};
-  platform.Add(L"C:\\start", true);
   for (std::size_t count = 1 + choices.Pick(5); count > 0; --count) {
     std::wstring folder = L"C:\\" + FolderName(choices);
     if (choices.Flip()) folder += L"\\" + FolderName(choices);
-    platform.Add(folder, true);
+    files.AddFolder(folder);
     folders.push_back(folder);
-    for (std::size_t files = choices.Pick(3); files > 0; --files) {
-      platform.Add(folder + L"\\" + FileNames[choices.Pick(std::size(FileNames))], false);
+    for (std::size_t count = choices.Pick(3); count > 0; --count) {
+      files.AddFile(folder + L"\\" + FileNames[choices.Pick(std::size(FileNames))]);
     }
-    if (choices.Pick(3) == 0) platform.Add(folder + L"\\Tolvane.exe", false);
+    if (choices.Pick(3) == 0) files.AddFile(folder + L"\\Tolvane.exe");
   }
-  const std::wstring launcherFolder = folders[choices.Pick(folders.size())];
-  platform.moduleFileName = launcherFolder + L"\\TolvaneLauncher.exe";
-  platform.Add(platform.moduleFileName, false);
+  // The launcher in one of the folders, or on a share, which Wine names UNC\srv\bin\.
+  const bool onShare = choices.Pick(4) == 0;
+  const std::wstring launcherFolder = onShare ? Share : folders[choices.Pick(folders.size())];
+  files.AddFile(launcherFolder + L"\\TolvaneLauncher.exe");
+  platform.moduleFileName = (onShare && choices.Flip() ? LR"(UNC\srv\bin)" : launcherFolder) +
+                            std::wstring(L"\\TolvaneLauncher.exe");
+  if (onShare) {
+    if (choices.Flip()) files.AddFile(Share + L"\\Tolvane.exe");
+    for (const std::wstring& folder : folders) {
+      if (choices.Flip()) files.AddFile(folder + LR"(\UNC\srv\bin\Tolvane.exe)");
+    }
+  }
+  platform.childExitCode = ExitStatuses[choices.Pick(std::size(ExitStatuses))];
   std::vector<std::wstring> pathFolders;
   std::wstring pathVariable;
   for (std::size_t count = choices.Pick(3); count > 0; --count) {
@@ -242,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entry != L".") pathFolders.push_back(entry);
   }
   if (!pathVariable.empty()) platform.environment[L"PATH"] = pathVariable;
-  platform.workingFolder = folders[choices.Pick(folders.size())];
+  files.workingFolder = folders[choices.Pick(folders.size())];
 
   // The parameter: a form, perhaps a folder, and a file name.
   std::wstring parameter = Forms[choices.Pick(std::size(Forms))];
@@ -252,20 +143,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool quoted = parameter.find(L' ') != std::wstring::npos;
   platform.callersCommandLine =
       L"TolvaneLauncher.exe " + (quoted ? L"\"" + parameter + L"\"" : parameter);
-  const std::wstring meant = platform.Meaning(parameter);
+  // The file spelled, dots and spaces and all, or the one Windows reads when none is spelled so.
+  const std::wstring meant =
+      files.FindLiterally(parameter).value_or(Meaning(files, parameter));
+  const bool device = files.FullPath(parameter).rfind(LR"(\\.\)", 0) == 0;
+  const FakeFileSystem before = files;
 
   RunWithRuntime(platform, LauncherMain);
-  if (platform.CallsTo({"CreateProcessA"}).empty()) return 0;
+  if (platform.children.empty()) return 0;
+  if (platform.children.size() != 1 || device) std::abort();
+  const FakePlatform::Child& child = platform.children.front();
 
   // The program started is a Tolvane.exe of the launcher's folder or of a folder PATH names.
-  if (platform.startedProgram.empty() || NameOf(platform.startedProgram) != L"Tolvane.exe" ||
-      !platform.IsFile(platform.startedProgram)) {
+  std::set<std::wstring> allowed;
+  for (const std::wstring& folder : pathFolders) allowed.insert(before.Find(folder).value_or(L""));
+  allowed.insert(before.Find(launcherFolder).value_or(L""));
+  for (std::wstring folder : std::set<std::wstring>(allowed)) {
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    allowed.insert(folder);
+  }
+  if (NameOf(child.file) != L"Tolvane.exe" || allowed.count(FolderOf(child.file)) == 0) std::abort();
+  // It is given the file the caller named, never another, as read from the folder it starts in...
+  const std::vector<std::wstring> arguments = CommandParameters(platform.Decode(child.commandLine));
+  if (arguments.size() != 1) std::abort();
+  FakeFileSystem there = before;
+  there.workingFolder = child.workingFolder;
+  if (Meaning(there, arguments.front()) != meant) std::abort();
+  // ...by a path that an ANSI program can open, when the file has one.
+  const std::optional<std::wstring> shortForm = before.ShortPath(meant);
+  if (there.FullPath(arguments.front()).size() >= MAX_PATH && shortForm &&
+      shortForm->size() < MAX_PATH) {
     std::abort();
   }
-  std::set<std::wstring> allowed = {platform.Resolve(launcherFolder)};
-  for (const std::wstring& folder : pathFolders) allowed.insert(platform.Resolve(folder));
-  if (allowed.count(FolderOf(platform.startedProgram)) == 0) std::abort();
-  // It is given the file the caller named, never another.
-  if (platform.startedArgument != meant) std::abort();
+  // It was started: a report of its end never says that it was not.
+  if (platform.standardError.rfind("Cannot start", 0) == 0) std::abort();
   return 0;
 }

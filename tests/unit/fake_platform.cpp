@@ -127,6 +127,11 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
+void PrintTo(const FakePlatform::Box& box, std::ostream* out) {
+  *out << "box " << Quoted(box.text) << ", caption " << Quoted(box.caption) << ", type "
+       << Hex(box.type);
+}
+
 std::string Utf8(std::wstring_view text) {
   std::string bytes;
   EncodeUtf8(text, bytes);
@@ -317,6 +322,7 @@ int FakePlatform::WideCharToMultiByte(UINT codePageAsked, DWORD flags, LPCWSTR t
 
 BOOL FakePlatform::SetConsoleTitleA(LPCSTR title) {
   Record("SetConsoleTitleA(" + Text(title) + ")");
+  this->title = title;
   return TRUE;
 }
 
@@ -336,12 +342,14 @@ BOOL FakePlatform::SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
 int FakePlatform::MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Record("MessageBoxA(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
          Hex(type) + ")");
+  boxes.push_back(Box{Utf8(Decode(text)), Utf8(Decode(caption)), type});
   return 1;  // IDOK
 }
 
 int FakePlatform::MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   Record("MessageBoxW(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
          Hex(type) + ")");
+  boxes.push_back(Box{Utf8(text), Utf8(caption), type});
   return 1;  // IDOK
 }
 
@@ -367,6 +375,7 @@ BOOL FakePlatform::WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD*
   if (file == StandardOutputHandle) {
     if (standardOutputError != ERROR_SUCCESS) return Fail(standardOutputError);
     standardOutput += text;
+    standardOutputWrites.push_back(text);
   } else {
     standardError += text;
   }
@@ -391,6 +400,7 @@ BOOL FakePlatform::WriteConsoleW(HANDLE console, const void* text, DWORD count, 
   if (console == StandardOutputHandle) {
     if (standardOutputError != ERROR_SUCCESS) return Fail(standardOutputError);
     standardOutput += shown;
+    standardOutputWrites.push_back(shown);
   } else {
     standardError += shown;
   }
@@ -398,94 +408,61 @@ BOOL FakePlatform::WriteConsoleW(HANDLE console, const void* text, DWORD count, 
   return TRUE;
 }
 
-std::wstring FakePlatform::FullPathFromWorkingFolder(std::wstring path) const {
-  std::replace(path.begin(), path.end(), L'/', L'\\');
-  if (path.rfind(LR"(\\)", 0) == 0) return path;  // a share
-  std::wstring base;  // the folder the rest of the path starts from, with its drive
-  std::wstring_view rest = path;
-  const bool drive = path.size() >= 2 && path[1] == L':';
-  if (drive && path.size() >= 3 && path[2] == L'\\') {
-    base = path.substr(0, 2);
-    rest.remove_prefix(3);
-  } else if (drive) {
-    const WCHAR letter = static_cast<WCHAR>(std::towupper(path[0]));
-    const WCHAR current = static_cast<WCHAR>(std::towupper(workingFolder[0]));
-    const auto other = driveFolders.find(letter);
-    base = current == letter               ? workingFolder
-           : other != driveFolders.end() ? other->second
-                                         : std::wstring{letter, L':'};
-    rest.remove_prefix(2);
-  } else if (!path.empty() && path[0] == L'\\') {
-    base = workingFolder.substr(0, 2);
-    rest.remove_prefix(1);
-  } else {
-    base = workingFolder;
-  }
-  // The path's names after the drive, the base's first; each "." stays where it is and each ".."
-  // goes up one folder, never above the root.
-  const std::wstring joined = base.substr(2) + L"\\" + std::wstring(rest);
-  std::vector<std::wstring> names;
-  for (std::size_t at = 0; at <= joined.size();) {
-    const std::size_t end = std::min(joined.find(L'\\', at), joined.size());
-    const std::wstring name = joined.substr(at, end - at);
-    if (name == L"..") {
-      if (!names.empty()) names.pop_back();
-    } else if (name != L"." && !name.empty()) {
-      names.push_back(name);
-    }
-    at = end + 1;
-  }
-  std::wstring full = base.substr(0, 2);
-  for (const std::wstring& name : names) full += L"\\" + name;
-  if (full.size() == 2 || (!rest.empty() && rest.back() == L'\\')) full += L'\\';
-  return full;
+bool FakePlatform::AnsiPathFits(LPCSTR path, std::wstring& wide) {
+  wide = Decode(path);
+  if (!ansiPathLimit || wide.size() < MAX_PATH) return true;
+  lastError_ = 206;  // ERROR_FILENAME_EXCED_RANGE
+  return false;
 }
 
 DWORD FakePlatform::GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR*) {
   Record("GetFullPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
-  const auto full = fullPaths.find(path);
-  if (full != fullPaths.end()) return Answer(full->second, buffer, size);
   if (*path == L'\0') return Fail(ERROR_INVALID_PARAMETER);
-  return Answer(FullPathFromWorkingFolder(path), buffer, size);
+  return Answer(files.FullPath(path), buffer, size);
 }
 
 DWORD FakePlatform::GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
   Record("GetShortPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
-  const auto shortForm = shortPaths.find(path);
-  if (shortForm == shortPaths.end()) return Fail(ERROR_FILE_NOT_FOUND);
-  return Answer(shortForm->second, buffer, size);
+  const std::optional<std::wstring> shortForm = files.ShortPath(path);
+  if (!shortForm) return Fail(ERROR_FILE_NOT_FOUND);
+  return Answer(*shortForm, buffer, size);
 }
 
 DWORD FakePlatform::GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
   Record("GetLongPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
-  const auto answer = longPaths.find(path);
-  if (answer != longPaths.end()) return Answer(answer->second, buffer, size);
-  for (const auto& [longForm, shortForm] : shortPaths) {
-    if (shortForm == path || longForm == path) return Answer(longForm, buffer, size);
-  }
-  return Fail(ERROR_FILE_NOT_FOUND);
+  const std::optional<std::wstring> longForm = files.LongPath(path);
+  if (!longForm) return Fail(ERROR_FILE_NOT_FOUND);
+  return Answer(*longForm, buffer, size);
 }
 
 BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
   Record("SetCurrentDirectoryA(" + Text(folder) + ")");
-  if (folders.count(folder) == 0) return Fail(ERROR_FILE_NOT_FOUND);
-  // Windows reports the working folder without the trailing backslash it may have been given.
-  workingFolder = Decode(folder);
-  if (workingFolder.size() > 3 && workingFolder.back() == L'\\') workingFolder.pop_back();
+  std::wstring wide;
+  if (!AnsiPathFits(folder, wide)) return FALSE;
+  const std::optional<std::wstring> found = files.Find(wide);
+  if (!found || !files.IsFolder(*found)) return Fail(ERROR_FILE_NOT_FOUND);
+  // Windows keeps the form it was given, and reports it without a trailing backslash.
+  std::wstring full = files.FullPath(wide);
+  if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  files.workingFolder = full;
   return TRUE;
 }
 
 DWORD FakePlatform::GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
   Record("GetCurrentDirectoryW(" + std::to_string(size) + ")");
-  return Answer(workingFolder, buffer, size);
+  return Answer(files.workingFolder, buffer, size);
 }
 
 DWORD FakePlatform::GetFileAttributesA(LPCSTR path) {
   Record("GetFileAttributesA(" + Text(path) + ")");
-  if (files.count(path) != 0) return FILE_ATTRIBUTE_NORMAL;
-  if (folders.count(path) != 0) return FILE_ATTRIBUTE_DIRECTORY;
-  lastError_ = ERROR_FILE_NOT_FOUND;
-  return INVALID_FILE_ATTRIBUTES;
+  std::wstring wide;
+  if (!AnsiPathFits(path, wide)) return INVALID_FILE_ATTRIBUTES;
+  const std::optional<std::wstring> found = files.Find(wide);
+  if (!found) {
+    lastError_ = ERROR_FILE_NOT_FOUND;
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return files.IsFolder(*found) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
 BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
@@ -493,12 +470,19 @@ BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
                                   SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
                                   DWORD creationFlags, void* environment, LPCSTR currentFolder,
                                   STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInfo) {
-  Record("CreateProcessA(" + Text(application) + ", " + Text(commandLine) + ", " +
-         Describe(processAttributes) + ", " + Describe(threadAttributes) + ", " +
-         Bool(inheritHandles) + ", " + Hex(creationFlags) + ", " +
-         (environment ? "environment" : "NULL") + ", " + Text(currentFolder) + ", " +
-         Describe(startupInfo) + ")");
+  const std::string settings = Describe(processAttributes) + ", " + Describe(threadAttributes) +
+                               ", " + Bool(inheritHandles) + ", " + Hex(creationFlags) + ", " +
+                               (environment ? "environment" : "NULL") + ", " +
+                               Text(currentFolder) + ", " + Describe(startupInfo);
+  Record("CreateProcessA(" + Text(application) + ", " + Text(commandLine) + ", " + settings + ")");
+  std::wstring wide;
+  if (application == nullptr || !AnsiPathFits(application, wide)) return FALSE;
+  const std::optional<std::wstring> file = files.Find(wide);
+  if (!file || files.IsFolder(*file)) return Fail(ERROR_FILE_NOT_FOUND);
   if (createProcessError != ERROR_SUCCESS) return Fail(createProcessError);
+  children.push_back(
+      Child{application, *file, commandLine, files.workingFolder, settings, standardOutput});
+  openHandles = {"process", "thread"};
   *processInfo = PROCESS_INFORMATION{ProcessHandle, ThreadHandle, 1000, 1001};
   return TRUE;
 }
@@ -519,5 +503,7 @@ BOOL FakePlatform::GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 
 BOOL FakePlatform::CloseHandle(HANDLE handle) {
   Record("CloseHandle(" + NameOf(handle) + ")");
-  return failingCloses.count(NameOf(handle)) != 0 ? Fail(ERROR_INVALID_HANDLE) : TRUE;
+  if (failingCloses.count(NameOf(handle)) != 0) return Fail(ERROR_INVALID_HANDLE);
+  openHandles.erase(NameOf(handle));
+  return TRUE;
 }

@@ -1,11 +1,13 @@
-// A platform that answers from its fields and records every call, in order, as one line of text:
-// the function's name and its arguments, strings in double quotes with control characters shown
-// as \r, \n, \t or \xHH (backslashes stay as they are, so paths read as paths). Wide strings are
-// recorded in UTF-8.
+// A platform over a small in-memory file system, answering from its fields otherwise. It keeps what
+// a user or a caller would see (the title, the boxes, the bytes on standard output and error, the
+// programs started and how), and records every call, in order, as one line of text: the function's
+// name and its arguments, strings in double quotes with control characters shown as \r, \n, \t or
+// \xHH (backslashes stay as they are, so paths read as paths). Wide strings are recorded in UTF-8.
 #pragma once
 
 #include <deque>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/unit/fake_file_system.h"
 
 class FakePlatform : public Platform {
  public:
@@ -21,19 +24,13 @@ class FakePlatform : public Platform {
   // set (the image then is its best fit, as Windows makes it), otherwise the characters of these bytes.
   std::string commandLine = "TolvaneLauncher.exe";
   std::wstring callersCommandLine;
-  std::wstring workingFolder = LR"(C:\start)";
-  // Folders that exist, as SetCurrentDirectoryA and GetFileAttributesA are given them.
-  std::set<std::string> folders;
-  std::set<std::string> files = {R"(C:\bin\Tolvane.exe)"};
-  // GetFullPathNameW's answers; any other path is made absolute from the working folder, or from
-  // driveFolders' working folder of another drive (its root when it has none), as Windows does.
-  std::map<std::wstring, std::wstring> fullPaths;
-  std::map<WCHAR, std::wstring> driveFolders;
-  // GetShortPathNameW's answers; any other path fails as not found.
-  std::map<std::wstring, std::wstring> shortPaths;
-  // GetLongPathNameW's answers. Any other short form of shortPaths reads back as its long path, a
-  // long path of shortPaths as itself; any other path fails as not found.
-  std::map<std::wstring, std::wstring> longPaths;
+  // The folders and files, and the working folder. It starts with C:\start, the working folder, and
+  // C:\bin holding TolvaneLauncher.exe and Tolvane.exe.
+  FakeFileSystem files;
+  // The ANSI functions refuse a path of MAX_PATH characters or more, as on Windows without long
+  // paths enabled, and under Wine.
+  bool ansiPathLimit = true;
+  // GetModuleFileNameW's answer; Wine gives a program started from a share UNC\server\share\...
   std::wstring moduleFileName = LR"(C:\bin\TolvaneLauncher.exe)";
   std::map<std::wstring, std::wstring> environment;
 
@@ -55,16 +52,43 @@ class FakePlatform : public Platform {
   bool standardOutputIsConsole = false;  // a character device that is no console, such as NUL
   bool standardErrorIsConsole = false;
   DWORD standardOutputError = ERROR_SUCCESS;  // when set, every write to standard output fails so
-  DWORD createProcessError = ERROR_SUCCESS;   // when set, CreateProcessA fails so
+  DWORD createProcessError = ERROR_SUCCESS;   // when set, CreateProcessA of an existing file fails so
   std::deque<DWORD> waitResults;              // WaitForSingleObject's answers, then WAIT_OBJECT_0
   DWORD childExitCode = 0;
   std::set<std::string> failingCloses;        // "process", "thread"
 
   // What the launcher did. What it wrote to a console is kept in UTF-8.
   std::vector<std::string> calls;
+  std::string title;
+  struct Box {
+    std::string text;  // in UTF-8
+    std::string caption;
+    UINT type;
+    bool operator==(const Box& other) const {
+      return text == other.text && caption == other.caption && type == other.type;
+    }
+  };
+  std::vector<Box> boxes;
   std::string standardOutput;
+  std::vector<std::string> standardOutputWrites;  // each write as it went out
   std::string standardError;
   PHANDLER_ROUTINE controlHandler = nullptr;
+  // A program started: the file named and the one it is, its command line, the folder it starts in,
+  // how it was started (handles, flags, environment, folder, start-up record), and what standard
+  // output held by then.
+  struct Child {
+    std::string application;
+    std::wstring file;
+    std::string commandLine;
+    std::wstring workingFolder;
+    std::string settings;
+    std::string outputBefore;
+  };
+  std::vector<Child> children;
+  std::set<std::string> openHandles;  // "process", "thread"
+
+  // The fake code page's characters for bytes.
+  std::wstring Decode(std::string_view bytes) const;
 
   // The recorded calls to the functions named, in order.
   std::vector<std::string> CallsTo(std::initializer_list<std::string_view> names) const;
@@ -110,8 +134,7 @@ class FakePlatform : public Platform {
   BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) override;
   BOOL CloseHandle(HANDLE handle) override;
 
- protected:
-  // For fakes built on this one.
+ private:
   void Record(std::string call) { calls.push_back(std::move(call)); }
   DWORD Fail(DWORD error) {
     lastError_ = error;
@@ -120,19 +143,18 @@ class FakePlatform : public Platform {
   // Copies text into a caller's buffer as GetFullPathNameW does, or returns the size it needs.
   template <typename Char>
   DWORD Answer(const std::basic_string<Char>& text, Char* buffer, DWORD size);
-  // The fake code page's characters for bytes.
-  std::wstring Decode(std::string_view bytes) const;
-  // What GetFullPathNameW makes of a path not in fullPaths.
-  std::wstring FullPathFromWorkingFolder(std::wstring path) const;
-
- private:
   // The fake code page's bytes for text; false when a character has none and takes the default.
   bool Encode(std::wstring_view text, bool bestFitAllowed, std::string& bytes) const;
+  // A path that an ANSI function is given, as characters; false when it is too long for one.
+  bool AnsiPathFits(LPCSTR path, std::wstring& wide);
 
   std::string bestFitImage_;
   std::wstring callersLine_;
   DWORD lastError_ = ERROR_SUCCESS;
 };
+
+// For a failed test's report.
+void PrintTo(const FakePlatform::Box& box, std::ostream* out);
 
 // The forms in which FakePlatform records arguments, for building expected calls.
 std::string Quoted(std::string_view text);

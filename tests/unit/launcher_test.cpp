@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/runtime.h"
 #include "tests/unit/case_name.h"
 #include "tests/unit/fake_platform.h"
@@ -16,8 +17,7 @@ namespace {
 FakePlatform Dropped(const std::string& commandLine = R"(TolvaneLauncher.exe C:\work\demo.bas)") {
   FakePlatform platform;
   platform.commandLine = commandLine;
-  platform.fullPaths[LR"(C:\work\demo.bas)"] = LR"(C:\work\demo.bas)";
-  platform.folders = {R"(C:\work\)"};
+  platform.files.AddFile(LR"(C:\work\demo.bas)");
   return platform;
 }
 
@@ -26,94 +26,51 @@ DWORD Launch(FakePlatform& platform) { return RunWithRuntime(platform, LauncherM
 // ASCII text as the wide strings of the fake's answers.
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::size_t PositionOf(const FakePlatform& platform, const std::string& prefix) {
-  const auto found = std::find_if(platform.calls.begin(), platform.calls.end(),
-                                  [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
-  return static_cast<std::size_t>(found - platform.calls.begin());
+// The command lines of the programs started, in order.
+std::vector<std::string> CommandLines(const FakePlatform& platform) {
+  std::vector<std::string> lines;
+  for (const FakePlatform::Child& child : platform.children) lines.push_back(child.commandLine);
+  return lines;
 }
+
+const std::string SixLines = "C:\\start\r\n\r\nC:\\work\r\n\r\nC:\\work\\demo.bas\r\n\r\n";
 
 // A drop from the shell: a command line that code page 1252 holds, a console.
 TEST(LauncherMainTest, ADroppedFileRunsTheInterpreterInItsFolder) {
   FakePlatform platform = Dropped();
   platform.standardOutputIsConsole = true;
   EXPECT_EQ(Launch(platform), 0u);
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{
-                "SetDefaultDllDirectories(0x800)",
-                R"(SetConsoleTitleA("Win32 Tolvane"))",
-                "GetCommandLineA()",
-                // The one conversion that tells the command line is the caller's own.
-                "GetCommandLineW()",
-                "GetACP()",
-                R"(WideCharToMultiByte(0, 0x400, "TolvaneLauncher.exe C:\work\demo.bas", )"
-                R"(asks used default))",
-                "GetCurrentDirectoryW(1024)",
-                "GetACP()",
-                R"(WideCharToMultiByte(0, 0x400, "C:\start", asks used default))",
-                "GetStdHandle(STD_OUTPUT_HANDLE)",
-                "GetFileType(stdout)",
-                "GetConsoleMode(stdout)",
-                R"(MultiByteToWideChar(0, 0x0, "C:\start\r\n"))",
-                R"(WriteConsoleW(stdout, "C:\start\r\n"))",
-                R"(MultiByteToWideChar(0, 0x0, "\r\n"))",
-                R"(WriteConsoleW(stdout, "\r\n"))",
-                R"(MultiByteToWideChar(0, 0x0, "C:\work\demo.bas"))",
-                R"(GetFullPathNameW("C:\work\demo.bas", 1024))",
-                "GetACP()",
-                R"(WideCharToMultiByte(0, 0x400, "C:\work\demo.bas", asks used default))",
-                "GetCPInfo(0)",
-                R"(SetCurrentDirectoryA("C:\work\"))",
-                "GetCurrentDirectoryW(1024)",
-                "GetACP()",
-                R"(WideCharToMultiByte(0, 0x400, "C:\work", asks used default))",
-                R"(MultiByteToWideChar(0, 0x0, "C:\work\r\n"))",
-                R"(WriteConsoleW(stdout, "C:\work\r\n"))",
-                R"(MultiByteToWideChar(0, 0x0, "\r\n"))",
-                R"(WriteConsoleW(stdout, "\r\n"))",
-                R"(MultiByteToWideChar(0, 0x0, "C:\work\demo.bas\r\n"))",
-                R"(WriteConsoleW(stdout, "C:\work\demo.bas\r\n"))",
-                R"(MultiByteToWideChar(0, 0x0, "\r\n"))",
-                R"(WriteConsoleW(stdout, "\r\n"))",
-                "GetCPInfo(0)",
-                "GetModuleFileNameW(NULL, 1024)",
-                "GetACP()",
-                R"(WideCharToMultiByte(0, 0x400, "C:\bin\TolvaneLauncher.exe", asks used default))",
-                R"(GetFileAttributesA("C:\bin\Tolvane.exe"))",
-                // What the file's path names from its folder, which here is what it names from the
-                // start folder.
-                R"(MultiByteToWideChar(0, 0x0, "C:\work\demo.bas"))",
-                R"(GetFullPathNameW("C:\work\demo.bas", 1024))",
-                "GetACP()",
-                R"(WideCharToMultiByte(0, 0x400, "C:\work\demo.bas", asks used default))",
-                "SetConsoleCtrlHandler(handler, TRUE)",
-                R"(CreateProcessA("C:\bin\Tolvane.exe", "Tolvane.exe "C:\work\demo.bas"", )"
-                R"(inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup))",
-                "WaitForSingleObject(process, 100)",
-                "GetExitCodeProcess(process)",
-                "CloseHandle(process)",
-                "CloseHandle(thread)",
-            }));
+  EXPECT_EQ(platform.title, "Win32 Tolvane");
+  EXPECT_EQ(platform.standardOutput, SixLines);
   EXPECT_EQ(platform.standardError, "");
+  EXPECT_TRUE(platform.boxes.empty());
+  ASSERT_EQ(platform.children.size(), 1u);
+  const FakePlatform::Child& child = platform.children.front();
+  EXPECT_EQ(child.application, R"(C:\bin\Tolvane.exe)");
+  EXPECT_EQ(child.commandLine, R"(Tolvane.exe "C:\work\demo.bas")");
+  EXPECT_EQ(child.workingFolder, LR"(C:\work)");
+  // In the same console, with the inheritable handles and the launcher's environment.
+  EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup");
+  EXPECT_TRUE(platform.openHandles.empty());
 }
 
 TEST(LauncherMainTest, AConsoleShowsTheCharactersOfTheLines) {
   // C:\Jürgen in code page 1252, which a console would read in its own code page.
   FakePlatform platform = Dropped("TolvaneLauncher.exe C:\\J\xfcrgen\\demo.bas");
-  platform.fullPaths = {{L"C:\\J\u00fcrgen\\demo.bas", L"C:\\J\u00fcrgen\\demo.bas"}};
-  platform.folders = {"C:\\J\xfcrgen\\"};
+  platform.files.AddFile(L"C:\\J\u00fcrgen\\demo.bas");
   platform.standardOutputIsConsole = true;
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\nC:\\Jürgen\r\n\r\nC:\\Jürgen\\demo.bas\r\n\r\n");
-  EXPECT_TRUE(platform.CallsTo({"WriteFile"}).empty());
 }
 
+// What a log shows first is the launcher's, and what reaches the pipe reaches it in one write.
 TEST(LauncherMainTest, TheLinesReachAFileOrPipeBeforeTheInterpreterStarts) {
   FakePlatform platform = Dropped();
   platform.standardOutputType = FILE_TYPE_PIPE;
   EXPECT_EQ(Launch(platform), 0u);
-  EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\nC:\\work\r\n\r\nC:\\work\\demo.bas\r\n\r\n");
-  EXPECT_EQ(platform.CallsTo({"WriteFile"}).size(), 1u);
-  EXPECT_LT(PositionOf(platform, "WriteFile"), PositionOf(platform, "CreateProcessA"));
+  EXPECT_EQ(platform.standardOutputWrites, std::vector<std::string>{SixLines});
+  ASSERT_EQ(platform.children.size(), 1u);
+  EXPECT_EQ(platform.children.front().outputBefore, SixLines);
 }
 
 // The DLLs a box loads come from the system folder, never from beside the launcher or the dropped file:
@@ -165,20 +122,15 @@ TEST_P(UsageTest, ShowsTheUsageNoticeAndNothingElse) {
   FakePlatform platform = Dropped(GetParam().commandLine);
   platform.standardOutputMissing = true;  // not needed on this path
   EXPECT_EQ(Launch(platform), 0u);
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{
-                "SetDefaultDllDirectories(0x800)",
-                R"(SetConsoleTitleA("Win32 Tolvane"))",
-                "GetCommandLineA()",
-                // The count comes from the caller's own line when the image is not exact.
-                "GetCommandLineW()",
-                "GetACP()",
-                "WideCharToMultiByte(0, 0x400, \"" + std::string(GetParam().commandLine) +
-                    "\", asks used default)",
-                "MessageBoxA(NULL, \"    Drop your basic program    \\r"
-                "    onto the icon to run it    \\r"
-                "    with Tolvane    \", \"Information\", 0x40)",
-            }));
+  EXPECT_EQ(platform.title, "Win32 Tolvane");
+  EXPECT_EQ(platform.boxes, (std::vector<FakePlatform::Box>{
+                                {"    Drop your basic program    \r"
+                                 "    onto the icon to run it    \r"
+                                 "    with Tolvane    ",
+                                 "Information", MB_ICONINFORMATION}}));
+  EXPECT_EQ(platform.standardOutput, "");
+  EXPECT_EQ(platform.standardError, "");
+  EXPECT_TRUE(platform.children.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageTest, testing::ValuesIn(UsageCases), CaseName<UsageCase>);
@@ -192,55 +144,56 @@ struct ParameterCase {
 };
 
 // The interpreter gets the parameter as given when, from the folder it starts in, it names the file
-// it names from the start folder; otherwise its absolute form. The echo shows it as given.
+// it names from the start folder; otherwise its absolute form. The echo shows it as given. Each case
+// has one folder that can be entered.
 const ParameterCase ParameterCases[] = {
     {"relative path", R"(TolvaneLauncher.exe sub\demo.bas)", R"(C:\start\sub\)",
      "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\nsub\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
+     R"(Tolvane.exe "C:\start\sub\demo.bas")"},
     {"relative path with forward slashes", R"(TolvaneLauncher.exe sub/demo.bas)",
      R"(C:\start\sub\)", "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\nsub/demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
+     R"(Tolvane.exe "C:\start\sub\demo.bas")"},
     {"relative path from a dot", R"(TolvaneLauncher.exe ./sub/demo.bas)", R"(C:\start\sub\)",
      "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\n./sub/demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
+     R"(Tolvane.exe "C:\start\sub\demo.bas")"},
     {"relative path beside the start folder", R"(TolvaneLauncher.exe ..\x\sub\demo.bas)",
      R"(C:\x\sub\)", "C:\\start\r\n\r\nC:\\x\\sub\r\n\r\n..\\x\\sub\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:\x\sub\demo.bas"")"},
+     R"(Tolvane.exe "C:\x\sub\demo.bas")"},
     // From C:\x, ..\x\demo.bas is still C:\x\demo.bas.
     {"relative path that names the same file from its folder", R"(TolvaneLauncher.exe ..\x\demo.bas)",
      R"(C:\x\)", "C:\\start\r\n\r\nC:\\x\r\n\r\n..\\x\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "..\x\demo.bas"")"},
+     R"(Tolvane.exe "..\x\demo.bas")"},
     {"relative to the start folder's drive", R"(TolvaneLauncher.exe C:sub\demo.bas)",
      R"(C:\start\sub\)",
      "C:\\start\r\n\r\nC:\\start\\sub\r\n\r\nC:sub\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:\start\sub\demo.bas"")"},
+     R"(Tolvane.exe "C:\start\sub\demo.bas")"},
     {"relative to another drive's folder", R"(TolvaneLauncher.exe D:sub\demo.bas)",
      R"(D:\d\sub\)", "C:\\start\r\n\r\nD:\\d\\sub\r\n\r\nD:sub\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "D:\d\sub\demo.bas"")"},
+     R"(Tolvane.exe "D:\d\sub\demo.bas")"},
     // Its folder part ends at the stream's colon, a folder that cannot be entered: the working
     // folder stays, and there the parameter names the same stream.
     {"a stream of a file below", R"(TolvaneLauncher.exe sub\demo.bas:v2)", R"(C:\start\sub\)",
      "C:\\start\r\n\r\nC:\\start\r\n\r\nsub\\demo.bas:v2\r\n\r\n",
-     R"("Tolvane.exe "sub\demo.bas:v2"")"},
+     R"(Tolvane.exe "sub\demo.bas:v2")"},
     {"a dot and the name", R"(TolvaneLauncher.exe .\demo.bas)", R"(C:\start\)",
-     "C:\\start\r\n\r\nC:\\start\r\n\r\n.\\demo.bas\r\n\r\n", R"("Tolvane.exe ".\demo.bas"")"},
+     "C:\\start\r\n\r\nC:\\start\r\n\r\n.\\demo.bas\r\n\r\n", R"(Tolvane.exe ".\demo.bas")"},
     {"bare name", R"(TolvaneLauncher.exe demo.bas)", R"(C:\start\)",
-     "C:\\start\r\n\r\nC:\\start\r\n\r\ndemo.bas\r\n\r\n", R"("Tolvane.exe "demo.bas"")"},
+     "C:\\start\r\n\r\nC:\\start\r\n\r\ndemo.bas\r\n\r\n", R"(Tolvane.exe "demo.bas")"},
     {"from the root of the drive", R"(TolvaneLauncher.exe \work\demo.bas)", R"(C:\work\)",
      "C:\\start\r\n\r\nC:\\work\r\n\r\n\\work\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "\work\demo.bas"")"},
+     R"(Tolvane.exe "\work\demo.bas")"},
     {"full path with forward slashes", R"(TolvaneLauncher.exe C:/games/demo.bas)", R"(C:\games\)",
      "C:\\start\r\n\r\nC:\\games\r\n\r\nC:/games/demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:/games/demo.bas"")"},
+     R"(Tolvane.exe "C:/games/demo.bas")"},
     {"path with spaces", R"(TolvaneLauncher.exe "C:\my files\demo.bas")", R"(C:\my files\)",
      "C:\\start\r\n\r\nC:\\my files\r\n\r\nC:\\my files\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:\my files\demo.bas"")"},
+     R"(Tolvane.exe "C:\my files\demo.bas")"},
     {"folder that does not exist", R"(TolvaneLauncher.exe C:\nowhere\demo.bas)",
      R"(C:\elsewhere\)", "C:\\start\r\n\r\nC:\\start\r\n\r\nC:\\nowhere\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "C:\nowhere\demo.bas"")"},
+     R"(Tolvane.exe "C:\nowhere\demo.bas")"},
     {"relative path into a folder that does not exist", R"(TolvaneLauncher.exe nowhere\demo.bas)",
      R"(C:\elsewhere\)", "C:\\start\r\n\r\nC:\\start\r\n\r\nnowhere\\demo.bas\r\n\r\n",
-     R"("Tolvane.exe "nowhere\demo.bas"")"},
+     R"(Tolvane.exe "nowhere\demo.bas")"},
 };
 
 class ParameterTest : public testing::TestWithParam<ParameterCase> {};
@@ -248,14 +201,11 @@ class ParameterTest : public testing::TestWithParam<ParameterCase> {};
 TEST_P(ParameterTest, EchoesTheParameterAndPassesAFormThatNamesTheSameFile) {
   const ParameterCase& c = GetParam();
   FakePlatform platform = Dropped(c.commandLine);
-  platform.fullPaths.clear();
-  platform.driveFolders = {{L'D', LR"(D:\d)"}};
-  platform.folders = {c.folder};
+  platform.files.driveFolders = {{L'D', LR"(D:\d)"}};
+  platform.files.AddFolder(Wide(c.folder));
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.standardOutput, c.expectedOutput);
-  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
-  ASSERT_EQ(create.size(), 1u);
-  EXPECT_NE(create[0].find(c.expectedCommandLine), std::string::npos) << create[0];
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{c.expectedCommandLine});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParameterTest, testing::ValuesIn(ParameterCases),
@@ -267,75 +217,77 @@ TEST(LauncherMainTest, PathsLongerThanMaxPathAndThanTheFirstBufferGoThroughWhole
     const std::string folder = "C:\\" + std::string(length, 'f') + "\\";
     const std::string file = folder + "demo.bas";
     FakePlatform platform = Dropped("TolvaneLauncher.exe \"" + file + "\"");
-    platform.fullPaths = {{Wide(file), Wide(file)}};
-    platform.folders = {folder};
+    // A Windows with long paths enabled, on a volume without short names.
+    platform.ansiPathLimit = false;
+    platform.files.shortNames = false;
+    platform.files.AddFile(Wide(file));
     EXPECT_EQ(Launch(platform), 0u);
     EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\n" +
                                            folder.substr(0, folder.size() - 1) + "\r\n\r\n" +
                                            file + "\r\n\r\n");
-    const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
-    ASSERT_EQ(create.size(), 1u);
-    EXPECT_NE(create[0].find("\"Tolvane.exe \"" + file + "\"\""), std::string::npos);
+    EXPECT_EQ(CommandLines(platform), std::vector<std::string>{"Tolvane.exe \"" + file + "\""});
   }
 }
 
-TEST(LauncherMainTest, TheInterpretersExitStatusIsNotTheLaunchers) {
-  FakePlatform platform = Dropped();
-  platform.childExitCode = 3;
-  EXPECT_EQ(Launch(platform), 0u);
+FakePlatform::Box Warning(const std::string& text) {
+  return FakePlatform::Box{text, "Win32 Tolvane", MB_ICONWARNING};
 }
 
 TEST(LauncherMainTest, AFailedStartIsReportedAfterTheLines) {
   for (const DWORD processesOnConsole : {0u, 1u, 2u}) {
     SCOPED_TRACE(processesOnConsole);
     FakePlatform platform = Dropped();
-    platform.files.clear();
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
     platform.consoleProcessCount = processesOnConsole;
-    EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
-    EXPECT_EQ(platform.standardOutput,
-              "C:\\start\r\n\r\nC:\\work\r\n\r\nC:\\work\\demo.bas\r\n\r\n");
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardOutput, SixLines);
     const std::string reason =
         "Cannot start Tolvane.exe: The system cannot find the file specified. (error 2)";
     EXPECT_EQ(platform.standardError, reason + "\r\n");
     // Only a launcher alone on its console, which closes with it, shows the reason in a box too.
-    const std::vector<std::string> boxes = platform.CallsTo({"MessageBoxA", "MessageBoxW"});
-    if (processesOnConsole == 1) {
-      EXPECT_EQ(boxes, (std::vector<std::string>{"MessageBoxW(NULL, " + Quoted(reason) +
-                                                 ", \"Win32 Tolvane\", 0x30)"}));
-    } else {
-      EXPECT_TRUE(boxes.empty());
-    }
-    EXPECT_TRUE(platform.CallsTo({"CreateProcessA"}).empty());
+    EXPECT_EQ(platform.boxes, processesOnConsole == 1 ? std::vector<FakePlatform::Box>{Warning(reason)}
+                                                      : std::vector<FakePlatform::Box>{});
+    EXPECT_TRUE(platform.children.empty());
   }
 }
 
 TEST(LauncherMainTest, AnInterpreterThatWillNotStartGivesThePlatformsReasonAndItsFullPath) {
   FakePlatform platform = Dropped();
   platform.createProcessError = ERROR_INVALID_HANDLE;
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start C:\\bin\\Tolvane.exe: The handle is invalid. (error 6)\r\n");
   // A message with a place for the file has it filled in.
   platform = Dropped();
   platform.createProcessError = ERROR_BAD_EXE_FORMAT;
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 "
             "application. (error 193)\r\n");
 }
 
-// A Tolvane.exe that the loader refuses (a DLL it needs is missing) never ran: that is a failed start,
-// with the box when the launcher is alone on its console.
-TEST(LauncherMainTest, AnInterpreterThatTheLoaderRefusesIsAFailedStart) {
+// The launcher cannot tell a Tolvane.exe that the loader refused (a DLL it needs is missing) from one
+// that ran and ended with the loader's status: the report holds for both, with the box when the
+// launcher is alone on its console. Any other status, a crash's among them, is the interpreter's own.
+TEST(LauncherMainTest, ALoadersStatusIsReportedAsTheStatusItIs) {
   FakePlatform platform = Dropped();
   platform.childExitCode = 0xC0000135;  // STATUS_DLL_NOT_FOUND
   platform.consoleProcessCount = 1;
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   const std::string reason =
-      "Cannot start C:\\bin\\Tolvane.exe: The specified module could not be found. (error 126)";
+      "Tolvane.exe ended with 0xC0000135: The specified module could not be found. (error 126)";
+  EXPECT_EQ(platform.standardOutput, SixLines);
   EXPECT_EQ(platform.standardError, reason + "\r\n");
-  EXPECT_EQ(platform.CallsTo({"MessageBoxW"}),
-            (std::vector<std::string>{"MessageBoxW(NULL, \"" + reason + "\", \"Win32 Tolvane\", 0x30)"}));
+  EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(reason)});
+  for (const DWORD status : {3u, 0xC0000005u, 0xC000013Au}) {
+    SCOPED_TRACE(status);
+    platform = Dropped();
+    platform.childExitCode = status;
+    platform.consoleProcessCount = 1;
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(platform.standardError, "");
+    EXPECT_TRUE(platform.boxes.empty());
+  }
 }
 
 // A Tolvane.exe in a folder of PATH whose path is too long for the ANSI functions is started by its
@@ -343,42 +295,37 @@ TEST(LauncherMainTest, AnInterpreterThatTheLoaderRefusesIsAFailedStart) {
 TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) {
   const std::wstring folder = L"C:\\" + std::wstring(255, L't');
   const std::wstring interpreter = folder + L"\\Tolvane.exe";
-  // A drop with Tolvane.exe only in that folder of PATH, where it has a short form or none.
-  const auto deep = [&](bool shortForm) {
+  // A drop with Tolvane.exe only in that folder of PATH, on a volume with short names or without.
+  const auto deep = [&](bool shortNames) {
     FakePlatform platform = Dropped();
     platform.environment[L"PATH"] = folder;
-    if (shortForm) {
-      platform.files = {R"(C:\TTTTTT~1\Tolvane.exe)"};
-      platform.shortPaths = {{interpreter, LR"(C:\TTTTTT~1\Tolvane.exe)"}};
-    } else {
-      platform.files.clear();
-      platform.longPaths = {{interpreter, interpreter}};
-    }
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFolder(folder, L"TTTTTT~1");
+    platform.files.AddFile(interpreter);
+    platform.files.shortNames = shortNames;
     return platform;
   };
   FakePlatform platform = deep(true);
   EXPECT_EQ(Launch(platform), 0u);
-  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
-  ASSERT_EQ(create.size(), 1u);
-  EXPECT_EQ(create[0].rfind(R"(CreateProcessA("C:\TTTTTT~1\Tolvane.exe", "Tolvane.exe "C:\work\demo.bas"")",
-                            0),
-            0u)
-      << create[0];
+  ASSERT_EQ(platform.children.size(), 1u);
+  EXPECT_EQ(platform.children.front().application, R"(C:\TTTTTT~1\Tolvane.exe)");
+  EXPECT_EQ(platform.children.front().file, interpreter);
+  EXPECT_EQ(platform.children.front().commandLine, R"(Tolvane.exe "C:\work\demo.bas")");
 
   // Where the platform cannot start it, the report names the file that was found.
   platform = deep(true);
   platform.createProcessError = ERROR_FILE_NOT_FOUND;
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError, "Cannot start " + Utf8(interpreter) +
                                         ": The system cannot find the file specified. (error 2)\r\n");
 
   // Without a short form it cannot be started at all, and the report says why.
   platform = deep(false);
-  EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start " + Utf8(interpreter) +
                 ": its path is too long for the ANSI functions, and it has no short form\r\n");
-  EXPECT_TRUE(platform.CallsTo({"CreateProcessA"}).empty());
+  EXPECT_TRUE(platform.children.empty());
 }
 
 struct BrokenOutputCase {
@@ -412,56 +359,56 @@ TEST_P(BrokenOutputTest, StopsTheLaunchBeforeTheInterpreterStarts) {
   platform.standardOutputError = c.writeError;
   EXPECT_EQ(Launch(platform), ExitStatusOutputFailed);
   EXPECT_EQ(platform.standardError, c.expectedReport);
-  EXPECT_TRUE(platform.CallsTo({"CreateProcessA"}).empty());
+  EXPECT_TRUE(platform.children.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenOutputTest, testing::ValuesIn(BrokenOutputCases),
                          CaseName<BrokenOutputCase>);
 
-// Dropped as the shell passes a file: a UTF-16 command line, whose best-fit image names a look-alike.
+// What the interpreter opens, read from the folder it starts in.
+std::optional<std::wstring> OpenedFile(const FakePlatform& platform) {
+  if (platform.children.size() != 1) return std::nullopt;
+  const FakePlatform::Child& child = platform.children.front();
+  const std::vector<std::wstring> arguments = CommandParameters(platform.Decode(child.commandLine));
+  if (arguments.size() != 1) return std::nullopt;
+  FakeFileSystem there = platform.files;
+  there.workingFolder = child.workingFolder;
+  return there.Find(arguments.front());
+}
+
+// Dropped as the shell passes a file: a UTF-16 command line, whose best-fit image names a look-alike,
+// which is planted beside it.
 struct LookAlikeCase {
   const char* what;
   std::wstring dropped;
-  std::wstring shortForm;  // what the volume's short names make of it
-  std::string lookAlike;   // what the image of the line makes of it
+  std::wstring lookAlike;  // what the image of the line makes of it, when that can be a file
 };
 
 const LookAlikeCase LookAlikeCases[] = {
-    {"a letter outside the code page", L"C:\\\u0141ukasz\\b.bas", LR"(C:\_UKA~INY\b.bas)",
-     R"(C:\Lukasz\b.bas)"},
-    {"a fullwidth quote", L"C:\\w\\a\uFF02b.bas", LR"(C:\w\AB~1.BAS)", R"(C:\w\ab.bas)"},
-    {"fullwidth backslashes", L"C:\\w\\q\uFF3C..\uFF3Ct.bas", LR"(C:\w\Q__~1.BAS)",
-     R"(C:\w\q\..\t.bas)"},
-    {"a division slash", L"C:\\w\\a\u2215b.bas", LR"(C:\w\AB~2.BAS)", R"(C:\w\a/b.bas)"},
-    {"a fullwidth colon", L"C:\\w\\x\uFF1Ab.bas", LR"(C:\w\XB~1.BAS)", R"(C:\w\x:b.bas)"},
-    {"a folder of Chinese characters", L"C:\\\u6771\u4eac\\b.bas", LR"(C:\__~1\b.bas)",
-     R"(C:\??\b.bas)"},
-    {"an emoji, a surrogate pair", L"C:\\w\\\xD83D\xDE00.bas", LR"(C:\w\__~2.BAS)",
-     R"(C:\w\??.bas)"},
+    {"a letter outside the code page", L"C:\\\u0141ukasz\\b.bas", LR"(C:\Lukasz\b.bas)"},
+    {"a fullwidth quote", L"C:\\w\\a\uFF02b.bas", LR"(C:\w\ab.bas)"},
+    {"fullwidth backslashes", L"C:\\w\\q\uFF3C..\uFF3Ct.bas", LR"(C:\w\t.bas)"},
+    {"a division slash", L"C:\\w\\a\u2215b.bas", LR"(C:\w\a\b.bas)"},
+    {"a fullwidth colon", L"C:\\w\\x\uFF1Ab.bas", L""},
+    {"a folder of Chinese characters", L"C:\\\u6771\u4eac\\b.bas", L""},
+    {"an emoji, a surrogate pair", L"C:\\w\\\xD83D\xDE00.bas", L""},
 };
 
 class LookAlikeTest : public testing::TestWithParam<LookAlikeCase> {};
 
 TEST_P(LookAlikeTest, TheFileRunsByItsShortFormAndItsLookAlikeIsNeverTouched) {
   const LookAlikeCase& c = GetParam();
-  const std::string shortForm = Utf8(c.shortForm);
-  const std::string folder = shortForm.substr(0, shortForm.rfind('\\') + 1);
   FakePlatform platform;
   platform.callersCommandLine = L"TolvaneLauncher.exe " + c.dropped;
-  platform.shortPaths = {{c.dropped, c.shortForm}};
-  platform.fullPaths = {{c.shortForm, c.shortForm}};
-  platform.folders = {folder, c.lookAlike.substr(0, c.lookAlike.rfind('\\') + 1)};
+  platform.files.AddFile(c.dropped);
+  if (!c.lookAlike.empty()) platform.files.AddFile(c.lookAlike);
+  const std::string shortForm = Utf8(*platform.files.ShortPath(c.dropped));
+  const std::string folder = shortForm.substr(0, shortForm.rfind('\\'));
   EXPECT_EQ(Launch(platform), 0u);
-  EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\n" + folder.substr(0, folder.size() - 1) +
-                                         "\r\n\r\n" + shortForm + "\r\n\r\n");
-  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
-  ASSERT_EQ(create.size(), 1u);
-  EXPECT_NE(create[0].find("\"Tolvane.exe \"" + shortForm + "\"\""), std::string::npos) << create[0];
-  for (const std::string& call : platform.calls) {
-    if (call.rfind("GetCommandLineA", 0) != 0) {
-      EXPECT_EQ(call.find(c.lookAlike), std::string::npos) << call;
-    }
-  }
+  EXPECT_EQ(platform.standardOutput,
+            "C:\\start\r\n\r\n" + folder + "\r\n\r\n" + shortForm + "\r\n\r\n");
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{"Tolvane.exe \"" + shortForm + "\""});
+  EXPECT_EQ(OpenedFile(platform), c.dropped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LookAlikeTest, testing::ValuesIn(LookAlikeCases),
@@ -472,24 +419,23 @@ TEST(LauncherMainTest, AFileWithNoExactNameStartsNothingAndSaysWhy) {
     SCOPED_TRACE(processesOnConsole);
     FakePlatform platform;
     platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
-    platform.shortPaths = {{L"C:\\\u0141ukasz\\b.bas", L"C:\\\u0141ukasz\\b.bas"}};
-    platform.folders = {R"(C:\Lukasz\)"};
+    platform.files.shortNames = false;
+    platform.files.AddFile(L"C:\\\u0141ukasz\\b.bas");
+    platform.files.AddFile(LR"(C:\Lukasz\b.bas)");
     platform.consoleProcessCount = processesOnConsole;
-    EXPECT_EQ(Launch(platform), ExitStatusStartFailed);
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
     EXPECT_EQ(platform.standardOutput, "");
     // A file or pipe cannot hold the name: what the code page lacks shows as a question mark.
     const std::string reason =
         "its name cannot be written in code page 1252, and it has no short name";
     EXPECT_EQ(platform.standardError, "Cannot run C:\\?ukasz\\b.bas: " + reason + "\r\n");
-    EXPECT_TRUE(platform.CallsTo({"CreateProcessA", "SetCurrentDirectoryA"}).empty());
+    EXPECT_TRUE(platform.children.empty());
+    EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
     // The box shows the real name.
-    const std::vector<std::string> boxes = platform.CallsTo({"MessageBoxW"});
-    if (processesOnConsole == 1) {
-      EXPECT_EQ(boxes, (std::vector<std::string>{"MessageBoxW(NULL, \"Cannot run C:\\Łukasz\\b.bas: " +
-                                                 reason + "\", \"Win32 Tolvane\", 0x30)"}));
-    } else {
-      EXPECT_TRUE(boxes.empty());
-    }
+    EXPECT_EQ(platform.boxes, processesOnConsole == 1
+                                  ? std::vector<FakePlatform::Box>{Warning(
+                                        "Cannot run C:\\Łukasz\\b.bas: " + reason)}
+                                  : std::vector<FakePlatform::Box>{});
   }
 }
 
@@ -515,18 +461,14 @@ TEST(LauncherMainTest, TheFilesAreCountedOnTheCallersOwnLine) {
     platform.callersCommandLine = c.line;
     platform.bestFit[L'\u2002'] = " ";
     platform.bestFit[L'\u3000'] = " ";
-    platform.shortPaths = {{c.file, LR"(C:\w\AB~1.BAS)"}};
-    platform.folders = {R"(C:\w\)"};
+    if (!c.file.empty()) platform.files.AddFile(c.file, L"AB~1.BAS");
     EXPECT_EQ(Launch(platform), 0u);
-    const std::vector<std::string> boxes = platform.CallsTo({"MessageBoxA"});
-    const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
     if (c.file.empty()) {
-      EXPECT_EQ(boxes.size(), 1u);
-      EXPECT_TRUE(create.empty());
+      EXPECT_EQ(platform.boxes.size(), 1u);
+      EXPECT_TRUE(platform.children.empty());
     } else {
-      EXPECT_TRUE(boxes.empty());
-      ASSERT_EQ(create.size(), 1u);
-      EXPECT_NE(create[0].find(R"("Tolvane.exe "C:\w\AB~1.BAS"")"), std::string::npos) << create[0];
+      EXPECT_TRUE(platform.boxes.empty());
+      EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\w\AB~1.BAS")"});
     }
   }
 }
@@ -535,30 +477,235 @@ TEST(LauncherMainTest, InAUtf8CodePageEveryWellFormedNameIsExact) {
   FakePlatform platform;
   platform.codePage = CP_UTF8;
   platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
-  platform.fullPaths = {{L"C:\\\u0141ukasz\\b.bas", L"C:\\\u0141ukasz\\b.bas"}};
-  platform.folders = {"C:\\Łukasz\\"};
+  platform.files.AddFile(L"C:\\\u0141ukasz\\b.bas");
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.standardOutput,
             "C:\\start\r\n\r\nC:\\Łukasz\r\n\r\nC:\\Łukasz\\b.bas\r\n\r\n");
-  EXPECT_TRUE(platform.CallsTo({"GetShortPathNameW"}).empty());
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{"Tolvane.exe \"C:\\Łukasz\\b.bas\""});
 }
 
 TEST(LauncherMainTest, ADeepFolderIsEnteredAndTheFileGivenByTheirShortForms) {
   const std::string folder = "C:\\" + std::string(300, 'd') + "\\";
   const std::string file = folder + "demo.bas";
   FakePlatform platform = Dropped("TolvaneLauncher.exe " + file);
-  platform.fullPaths = {{Wide(file), Wide(file)}};
   // The ANSI call refuses the folder: it is too long.
-  platform.folders = {R"(C:\DDDDDD~1\)"};
-  platform.shortPaths = {{Wide(folder), LR"(C:\DDDDDD~1\)"},
-                         {Wide(file), LR"(C:\DDDDDD~1\demo.bas)"}};
+  platform.files.AddFolder(Wide(folder), L"DDDDDD~1");
+  platform.files.AddFile(Wide(file));
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(platform.standardOutput,
             "C:\\start\r\n\r\nC:\\DDDDDD~1\r\n\r\n" + file + "\r\n\r\n");
-  const std::vector<std::string> create = platform.CallsTo({"CreateProcessA"});
-  ASSERT_EQ(create.size(), 1u);
-  EXPECT_NE(create[0].find(R"("Tolvane.exe "C:\DDDDDD~1\demo.bas"")"), std::string::npos)
-      << create[0];
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\DDDDDD~1\demo.bas")"});
+}
+
+// Names that Windows reads otherwise than they are spelled, each with its twin planted: the file
+// spelled runs by its short form when that reads back as it, and is refused otherwise; a device is
+// refused. Folders end in a backslash.
+struct RewrittenNameCase {
+  const char* what;
+  std::vector<std::pair<std::wstring, std::wstring>> planted;  // path and its own short name, if any
+  std::wstring parameter;
+  const char* argument;  // what the interpreter is given, or none for a refusal
+  std::wstring opened;   // the file it opens
+  const char* refusal;
+  bool shortNames = true;
+};
+
+const RewrittenNameCase RewrittenNameCases[] = {
+    {"a trailing dot beside its twin",
+     {{LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\work\prog.bas)", L""}},
+     LR"(C:\work\prog.bas.)", R"(C:\work\PROG~1EX.BAS)", LR"(C:\work\prog.bas.)", nullptr},
+    {"a trailing space beside its twin",
+     {{LR"(C:\work\prog.bas )", L"PROG~2EX.BAS"}, {LR"(C:\work\prog.bas)", L""}},
+     LR"(C:\work\prog.bas )", R"(C:\work\PROG~2EX.BAS)", LR"(C:\work\prog.bas )", nullptr},
+    {"a folder with a trailing dot beside its twin",
+     {{LR"(C:\work\dir.\)", L"DIR~1XY"}, {LR"(C:\work\dir.\demo.bas)", L""},
+      {LR"(C:\work\dir\demo.bas)", L""}},
+     LR"(C:\work\dir.\demo.bas)", R"(C:\work\DIR~1XY\demo.bas)", LR"(C:\work\dir.\demo.bas)",
+     nullptr},
+    {"a bare name with a trailing dot and no twin", {{LR"(C:\start\only.bas.)", L"ONLY~1EX.BAS"}},
+     L"only.bas.", R"(C:\start\ONLY~1EX.BAS)", LR"(C:\start\only.bas.)", nullptr},
+    {"a trailing dot after a drive", {{LR"(C:\start\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\start\prog.bas)", L""}},
+     L"C:prog.bas.", R"(C:\start\PROG~1EX.BAS)", LR"(C:\start\prog.bas.)", nullptr},
+    {"a dot typed for a file that has none", {}, LR"(C:\work\demo.bas.)", R"(C:\work\demo.bas.)",
+     LR"(C:\work\demo.bas)", nullptr},
+    {"a folder's dot that .. climbs out of", {{LR"(C:\work\dir.\)", L""}},
+     LR"(C:\work\dir.\..\demo.bas)", R"(C:\work\dir.\..\demo.bas)", LR"(C:\work\demo.bas)", nullptr},
+    {"a trailing dot on a volume without short names",
+     {{LR"(C:\work\prog.bas.)", L""}, {LR"(C:\work\prog.bas)", L""}}, LR"(C:\work\prog.bas.)",
+     nullptr, L"",
+     R"(Cannot run C:\work\prog.bas.: its name ends in a dot or a space, which Windows drops)",
+     false},
+    {"a trailing dot whose short name another file bears",
+     {{LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\work\PROG~1EX.BAS)", L""},
+      {LR"(C:\work\prog.bas)", L""}},
+     LR"(C:\work\prog.bas.)", nullptr, L"",
+     R"(Cannot run C:\work\prog.bas.: its name ends in a dot or a space, which Windows drops)"},
+    // A folder literally called by the short name of the file's folder: the file's short form
+    // then names nothing, and its twin is missing.
+    {"a trailing dot whose folder's short name another folder bears",
+     {{LR"(C:\work\a b\)", L"A_B~1"}, {LR"(C:\work\a b\prog.bas.)", L"PROG~1EX.BAS"},
+      {LR"(C:\work\A_B~1\)", L""}},
+     LR"(C:\work\a b\prog.bas.)", nullptr, L"",
+     R"(Cannot run C:\work\a b\prog.bas.: its name ends in a dot or a space, which Windows drops)"},
+    {"nul with an extension", {{LR"(C:\work\nul.bas)", L""}}, LR"(C:\work\nul.bas)", nullptr, L"",
+     R"(Cannot run C:\work\nul.bas: it names a device, not a file)"},
+    {"aux", {}, LR"(C:\work\aux.bas)", nullptr, L"",
+     R"(Cannot run C:\work\aux.bas: it names a device, not a file)"},
+    {"com1, bare", {}, L"com1.bas", nullptr, L"", R"(Cannot run com1.bas: it names a device, not a file)"},
+    {"con", {}, LR"(C:\work\con.bas)", nullptr, L"",
+     R"(Cannot run C:\work\con.bas: it names a device, not a file)"},
+    {"prn", {}, LR"(C:\work\PRN.bas)", nullptr, L"",
+     R"(Cannot run C:\work\PRN.bas: it names a device, not a file)"},
+    {"lpt1", {}, LR"(C:\work\lpt1.bas)", nullptr, L"",
+     R"(Cannot run C:\work\lpt1.bas: it names a device, not a file)"},
+    {"conin$", {}, LR"(C:\work\conin$.bas)", nullptr, L"",
+     R"(Cannot run C:\work\conin$.bas: it names a device, not a file)"},
+};
+
+class RewrittenNameTest : public testing::TestWithParam<RewrittenNameCase> {};
+
+TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
+  const RewrittenNameCase& c = GetParam();
+  FakePlatform platform = Dropped();
+  platform.files.shortNames = c.shortNames;
+  for (const auto& [path, shortName] : c.planted) {
+    if (path.back() == L'\\') {
+      platform.files.AddFolder(path, shortName);
+    } else {
+      platform.files.AddFile(path, shortName);
+    }
+  }
+  const bool quoted = c.parameter.find(L' ') != std::wstring::npos;
+  platform.callersCommandLine =
+      L"TolvaneLauncher.exe " + (quoted ? L"\"" + c.parameter + L"\"" : c.parameter);
+  platform.consoleProcessCount = 1;
+  if (c.argument == nullptr) {
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardOutput, "");
+    EXPECT_EQ(platform.standardError, std::string(c.refusal) + "\r\n");
+    EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(c.refusal)});
+    EXPECT_TRUE(platform.children.empty());
+  } else {
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(CommandLines(platform),
+              std::vector<std::string>{"Tolvane.exe \"" + std::string(c.argument) + "\""});
+    EXPECT_EQ(OpenedFile(platform), c.opened);
+    EXPECT_EQ(platform.standardError, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RewrittenNameTest, testing::ValuesIn(RewrittenNameCases),
+                         CaseName<RewrittenNameCase>);
+
+TEST(LauncherMainTest, ADoubleByteNameWithATrailingDotRunsByItsShortForm) {
+  FakePlatform platform;
+  platform.codePage = 932;
+  platform.leadByteRanges = {{0x81, 0x9F}, {0xE0, 0xFC}};
+  platform.characters = {{L'\u8868', "\x95\x5C"}};
+  platform.files.AddFile(L"C:\\work\\\u8868.bas.", L"__~1EX.BAS");
+  platform.files.AddFile(L"C:\\work\\\u8868.bas");
+  platform.commandLine = "TolvaneLauncher.exe C:\\work\\\x95\x5C.bas.";
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\work\__~1EX.BAS")"});
+  EXPECT_EQ(OpenedFile(platform), L"C:\\work\\\u8868.bas.");
+}
+
+// A start folder whose own name ends in a space, which its full path keeps and Windows drops when
+// it reads the path again: the file in it runs by its short form, never its twin's, in its folder.
+TEST(LauncherMainTest, AFileInAStartFolderWhoseNameEndsInASpaceIsNeverItsTwinsFile) {
+  FakePlatform platform = Dropped("TolvaneLauncher.exe demo.bas");
+  platform.files.AddFolder(LR"(C:\dir )", L"DIR~1SP");
+  platform.files.AddFile(LR"(C:\dir \demo.bas)");
+  platform.files.AddFile(LR"(C:\dir\demo.bas)");
+  platform.files.workingFolder = LR"(C:\dir )";
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\DIR~1SP\demo.bas")"});
+  EXPECT_EQ(OpenedFile(platform), LR"(C:\dir \demo.bas)");
+  // A name of no file there would be its twin's file: refused.
+  platform = Dropped("TolvaneLauncher.exe demo.bas");
+  platform.files.AddFolder(LR"(C:\dir )");
+  platform.files.AddFile(LR"(C:\dir\demo.bas)");
+  platform.files.workingFolder = LR"(C:\dir )";
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_EQ(platform.standardError,
+            "Cannot run demo.bas: its name ends in a dot or a space, which Windows drops\r\n");
+  EXPECT_TRUE(platform.children.empty());
+  // So is a dot typed for a file that has none there: Windows would read it as the twin's file.
+  platform = Dropped("TolvaneLauncher.exe demo.bas.");
+  platform.files.AddFolder(LR"(C:\dir.)");
+  platform.files.AddFile(LR"(C:\dir\demo.bas)");
+  platform.files.workingFolder = LR"(C:\dir.)";
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_TRUE(platform.children.empty());
+}
+
+// Windows 11 reads only a device's bare name as the device: there nul.bas is a file like any other.
+TEST(LauncherMainTest, ADeviceIsWhatTheSystemReadsAsOne) {
+  FakePlatform platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul.bas)");
+  platform.files.devicesWithExtensions = false;
+  platform.files.AddFile(LR"(C:\work\nul.bas)");
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\work\nul.bas")"});
+  platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul)");
+  platform.files.devicesWithExtensions = false;
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_EQ(platform.standardError, "Cannot run C:\\work\\nul: it names a device, not a file\r\n");
+}
+
+// Wine gives a launcher started from \\srv\bin the module path UNC\srv\bin\..., which reads as a
+// folder below the working folder, the dropped file's, where a Tolvane.exe is planted.
+TEST(LauncherMainTest, TheInterpreterBesideALauncherOnAShareIsTheShares) {
+  for (const std::wstring moduleFileName :
+       {LR"(UNC\srv\bin\TolvaneLauncher.exe)", LR"(\\srv\bin\TolvaneLauncher.exe)"}) {
+    SCOPED_TRACE(Utf8(moduleFileName));
+    FakePlatform platform = Dropped();
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFile(LR"(\\srv\bin\TolvaneLauncher.exe)");
+    platform.files.AddFile(LR"(\\srv\bin\Tolvane.exe)");
+    platform.files.AddFile(LR"(C:\work\UNC\srv\bin\Tolvane.exe)");
+    platform.moduleFileName = moduleFileName;
+    EXPECT_EQ(Launch(platform), 0u);
+    ASSERT_EQ(platform.children.size(), 1u);
+    EXPECT_EQ(platform.children.front().file, LR"(\\srv\bin\Tolvane.exe)");
+    // Without one on the share, the planted one is never taken.
+    platform = Dropped();
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFile(LR"(C:\work\UNC\srv\bin\Tolvane.exe)");
+    platform.moduleFileName = moduleFileName;
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardError,
+              "Cannot start Tolvane.exe: The system cannot find the file specified. (error 2)\r\n");
+    EXPECT_TRUE(platform.children.empty());
+  }
+}
+
+TEST(LauncherMainTest, ALauncherFolderThatIsNotAbsoluteIsNeverSearched) {
+  for (const std::wstring moduleFileName : {LR"(bin\TolvaneLauncher.exe)", LR"(\bin\TolvaneLauncher.exe)",
+                                            LR"(C:bin\TolvaneLauncher.exe)"}) {
+    SCOPED_TRACE(Utf8(moduleFileName));
+    FakePlatform platform = Dropped();
+    platform.files.AddFile(LR"(C:\work\bin\Tolvane.exe)");
+    platform.moduleFileName = moduleFileName;
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_TRUE(platform.children.empty());
+  }
+}
+
+// What the interpreter opens is the path its argument names from its working folder: a bare name
+// whose full path there reaches MAX_PATH goes by its short form, though it is short itself.
+TEST(LauncherMainTest, TheLengthThatMattersIsThatOfWhatTheInterpreterOpens) {
+  for (const std::size_t length : {259u, 260u, 261u}) {
+    SCOPED_TRACE(length);
+    const std::wstring name = std::wstring(length - 13, L'n') + L".bas";  // in C:\start
+    FakePlatform platform;
+    platform.files.AddFile(LR"(C:\start\)" + name, L"NNNNNN~1.BAS");
+    platform.commandLine = "TolvaneLauncher.exe " + Utf8(name);
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(CommandLines(platform),
+              std::vector<std::string>{length < MAX_PATH ? "Tolvane.exe \"" + Utf8(name) + "\""
+                                                         : R"(Tolvane.exe "C:\start\NNNNNN~1.BAS")"});
+    EXPECT_EQ(OpenedFile(platform), LR"(C:\start\)" + name);
+  }
 }
 
 }  // namespace

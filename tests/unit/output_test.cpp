@@ -58,15 +58,10 @@ TEST(StandardOutputTest, WritesEachLineAtOnceToACharacterDeviceThatIsNoConsoleAs
   FakePlatform platform;
   StandardOutput output(platform);
   output.WriteLine("C:\\J\xfcrgen");
+  EXPECT_EQ(platform.standardOutput, "C:\\J\xfcrgen\r\n");
   output.WriteLine("");
   output.Flush();
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{
-                                "GetStdHandle(STD_OUTPUT_HANDLE)",
-                                "GetFileType(stdout)",
-                                "GetConsoleMode(stdout)",
-                                "WriteFile(stdout, \"C:\\J\xfcrgen\\r\\n\")",
-                                R"(WriteFile(stdout, "\r\n"))",
-                            }));
+  EXPECT_EQ(platform.standardOutputWrites, (std::vector<std::string>{"C:\\J\xfcrgen\r\n", "\r\n"}));
 }
 
 TEST(StandardOutputTest, WritesEachLineAtOnceToAConsoleAsCharacters) {
@@ -78,10 +73,9 @@ TEST(StandardOutputTest, WritesEachLineAtOnceToAConsoleAsCharacters) {
   platform.characters = {{L'\u8868', "\x95\x5C"}};
   StandardOutput output(platform);
   output.WriteLine("C:\\\x95\x5C");
+  EXPECT_EQ(platform.standardOutput, "C:\\表\r\n");
   output.WriteLine("");
-  EXPECT_EQ(platform.CallsTo({"WriteConsoleW", "WriteFile"}),
-            (std::vector<std::string>{"WriteConsoleW(stdout, \"C:\\表\\r\\n\")",
-                                      R"(WriteConsoleW(stdout, "\r\n"))"}));
+  EXPECT_EQ(platform.standardOutputWrites, (std::vector<std::string>{"C:\\表\r\n", "\r\n"}));
 }
 
 TEST(StandardOutputTest, CollectsLinesForAFileOrPipeUntilTheBufferIsFullOrFlushed) {
@@ -90,13 +84,13 @@ TEST(StandardOutputTest, CollectsLinesForAFileOrPipeUntilTheBufferIsFullOrFlushe
     platform.standardOutputType = type;
     StandardOutput output(platform);
     output.WriteLine(std::string(100, 'x'));
-    EXPECT_EQ(platform.CallsTo({"WriteFile"}).size(), 0u);
+    EXPECT_EQ(platform.standardOutput, "");
     output.WriteLine(std::string(30, 'y'));
     EXPECT_EQ(platform.standardOutput, std::string(100, 'x') + "\r\n" + std::string(26, 'y'));
     output.Flush();
     EXPECT_EQ(platform.standardOutput,
               std::string(100, 'x') + "\r\n" + std::string(30, 'y') + "\r\n");
-    EXPECT_EQ(platform.CallsTo({"WriteFile"}).size(), 2u);
+    EXPECT_EQ(platform.standardOutputWrites.size(), 2u);
   }
 }
 
@@ -104,8 +98,8 @@ TEST(StandardOutputTest, NothingWrittenNeedsNoStandardOutput) {
   FakePlatform platform;
   platform.standardOutputMissing = true;
   StandardOutput output(platform);
-  output.Flush();
-  EXPECT_TRUE(platform.calls.empty());
+  EXPECT_NO_THROW(output.Flush());
+  EXPECT_EQ(platform.standardError, "");
 }
 
 // The error each kind of broken standard output raises, and when.
@@ -156,7 +150,6 @@ TEST(WriteErrorLineTest, GivesAConsoleTheCharactersAndAFileOrPipeNoLookAlikes) {
   platform.standardErrorIsConsole = true;
   WriteErrorLine(platform, report);
   EXPECT_EQ(platform.standardError, "Cannot run C:\\Łukasz\\a＂b.bas\r\n");
-  EXPECT_TRUE(platform.CallsTo({"WriteFile"}).empty());
 }
 
 TEST(ErrorTextTest, FillsTheMessagesPlaceForTheSubject) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,35 +65,53 @@ TEST(SystemLeadBytesTest, ComesFromTheCodePagesRanges) {
   EXPECT_EQ(SystemLeadBytes(platform), ShiftJis());
 }
 
-// A file whose folder's name code page 1252 lacks, and what Windows' short names make of it.
+// A file whose folder's name code page 1252 lacks.
 const std::wstring Lukasz = L"C:\\\u0141ukasz\\b.bas";
-const std::wstring LukaszShort = LR"(C:\_UKA~INY\b.bas)";
 const std::wstring CodePage = L"its name cannot be written in code page 1252";
 
 struct AnsiPathCase {
   const char* what;
   std::wstring path;
-  std::map<std::wstring, std::wstring> shortPaths;
+  std::function<void(FakeFileSystem&)> plant;
   std::string expected;
   std::wstring whyNot;
-  std::map<std::wstring, std::wstring> longPaths = {};
 };
 
 const AnsiPathCase AnsiPathCases[] = {
-    {"exact as it is", LR"(C:\work\J)" L"\u00fcrgen.bas", {}, "C:\\work\\J\xfcrgen.bas", L""},
-    {"outside the code page, by its short form", Lukasz, {{Lukasz, LukaszShort}},
+    // Taken as it is, with no look at the volume: it need not even exist.
+    {"exact as it is", LR"(C:\work\J)" L"\u00fcrgen.bas", [](FakeFileSystem&) {},
+     "C:\\work\\J\xfcrgen.bas", L""},
+    {"outside the code page, by its short form", Lukasz,
+     [](FakeFileSystem& files) {
+       files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
+       files.AddFile(Lukasz);
+     },
      R"(C:\_UKA~INY\b.bas)", L""},
     {"a fullwidth quote is not taken for a quote", L"C:\\w\\a\uFF02b.bas",
-     {{L"C:\\w\\a\uFF02b.bas", LR"(C:\w\AB~1.BAS)"}}, R"(C:\w\AB~1.BAS)", L""},
-    {"a volume without short names", Lukasz, {{Lukasz, Lukasz}}, "",
-     CodePage + L", and it has no short name"},
+     [](FakeFileSystem& files) { files.AddFile(L"C:\\w\\a\uFF02b.bas", L"AB~1.BAS"); },
+     R"(C:\w\AB~1.BAS)", L""},
+    {"a volume without short names", Lukasz,
+     [](FakeFileSystem& files) {
+       files.shortNames = false;
+       files.AddFile(Lukasz);
+     },
+     "", CodePage + L", and it has no short name"},
     {"a short name that is not exact either", Lukasz,
-     {{Lukasz, L"C:\\\u0141UKASZ~1\\b.bas"}}, "", CodePage + L", nor can its short name"},
+     [](FakeFileSystem& files) {
+       files.AddFolder(L"C:\\\u0141ukasz", L"\u0141UKASZ~1");
+       files.AddFile(Lukasz);
+     },
+     "", CodePage + L", nor can its short name"},
     // A folder literally called _UKA~INY beside C:\Łukasz bears the short name Windows computes
     // for it: the short form then reads back as that folder's file.
-    {"a short name that another file bears as its own", Lukasz, {{Lukasz, LukaszShort}}, "",
-     CodePage + L", and its short name names another file", {{LukaszShort, LukaszShort}}},
-    {"no short form to be had", Lukasz, {}, "",
+    {"a short name that another file bears as its own", Lukasz,
+     [](FakeFileSystem& files) {
+       files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
+       files.AddFile(Lukasz);
+       files.AddFile(LR"(C:\_UKA~INY\b.bas)");
+     },
+     "", CodePage + L", and its short name names another file"},
+    {"no short form to be had", Lukasz, [](FakeFileSystem&) {}, "",
      CodePage + L", and its short name cannot be read: "
                 L"The system cannot find the file specified. (error 2)"},
 };
@@ -103,13 +121,12 @@ class AnsiPathOfTest : public testing::TestWithParam<AnsiPathCase> {};
 TEST_P(AnsiPathOfTest, IsExactOrShortOrNone) {
   const AnsiPathCase& c = GetParam();
   FakePlatform platform;
-  platform.shortPaths = c.shortPaths;
-  platform.longPaths = c.longPaths;
+  c.plant(platform.files);
   const AnsiPath path = AnsiPathOf(platform, c.path);
   EXPECT_EQ(path.path, c.expected);
-  EXPECT_EQ(Utf8(path.whyNot), Utf8(c.whyNot));
-  // A path the code page holds is taken as it is, with no look at the volume.
-  EXPECT_EQ(platform.CallsTo({"GetShortPathNameW"}).empty(), c.shortPaths.empty() && c.whyNot.empty());
+  if (c.expected.empty()) {
+    EXPECT_EQ(Utf8(WordsOf(platform, path.whyNot)), "Cannot run " + Utf8(c.path) + ": " + Utf8(c.whyNot));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiPathOfTest, testing::ValuesIn(AnsiPathCases),
@@ -117,7 +134,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnsiPathOfTest, testing::ValuesIn(AnsiPathCases)
 
 TEST(FullPathOfTest, TakesThePlatformsAnswerOrNothing) {
   FakePlatform platform;
-  platform.fullPaths[L"sub\\demo.bas"] = LR"(C:\start\sub\demo.bas)";
   EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), R"(C:\start\sub\demo.bas)");
   // The platform refuses an empty path.
   EXPECT_EQ(FullPathOf(platform, ""), "");
@@ -126,17 +142,19 @@ TEST(FullPathOfTest, TakesThePlatformsAnswerOrNothing) {
 TEST(FullPathOfTest, IsMadeFromTheWorkingFoldersCharactersNotItsLookAlike) {
   // Started in C:\Łukasz, whose best-fit image C:\Lukasz may be another folder.
   FakePlatform platform;
-  platform.fullPaths[L"sub\\demo.bas"] = L"C:\\\u0141ukasz\\sub\\demo.bas";
-  platform.shortPaths[L"C:\\\u0141ukasz\\sub\\demo.bas"] = LR"(C:\_UKA~INY\sub\demo.bas)";
+  platform.files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
+  platform.files.AddFile(L"C:\\\u0141ukasz\\sub\\demo.bas");
+  platform.files.AddFile(LR"(C:\Lukasz\sub\demo.bas)");
+  platform.files.workingFolder = L"C:\\\u0141ukasz";
   EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), R"(C:\_UKA~INY\sub\demo.bas)");
-  platform.shortPaths.clear();
+  platform.files.shortNames = false;
   EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), "");
 }
 
 TEST(FullPathOfTest, FetchesALongPathAgainWithTheSizeAskedFor) {
   FakePlatform platform;
-  const std::wstring longPath = L"C:\\" + std::wstring(1500, L'x') + L"\\demo.bas";
-  platform.fullPaths[L"demo.bas"] = longPath;
+  platform.files.workingFolder = L"C:\\" + std::wstring(1500, L'x');
+  const std::wstring longPath = platform.files.workingFolder + L"\\demo.bas";
   EXPECT_EQ(FullPathOf(platform, "demo.bas"), Utf8(longPath));
   EXPECT_EQ(platform.CallsTo({"GetFullPathNameW"}),
             (std::vector<std::string>{
@@ -147,7 +165,7 @@ TEST(FullPathOfTest, FetchesALongPathAgainWithTheSizeAskedFor) {
 
 TEST(FullPathOfTest, APathLongerThanWindowsAllowsIsAFailure) {
   FakePlatform platform;
-  platform.fullPaths[L"demo.bas"] = L"C:\\" + std::wstring(40000, L'x');
+  platform.files.workingFolder = L"C:\\" + std::wstring(40000, L'x');
   EXPECT_EQ(FullPathOf(platform, "demo.bas"), "");
   EXPECT_EQ(platform.CallsTo({"GetFullPathNameW"}).size(), 1u);
 }
@@ -155,42 +173,45 @@ TEST(FullPathOfTest, APathLongerThanWindowsAllowsIsAFailure) {
 TEST(WorkingFolderTest, IsWhatThePlatformReportsAtAnyLength) {
   FakePlatform platform;
   EXPECT_EQ(WorkingFolder(platform), R"(C:\start)");
-  platform.workingFolder = L"C:\\" + std::wstring(2000, L'w');
-  EXPECT_EQ(WorkingFolder(platform), Utf8(platform.workingFolder));
+  platform.files.workingFolder = L"C:\\" + std::wstring(2000, L'w');
+  EXPECT_EQ(WorkingFolder(platform), Utf8(platform.files.workingFolder));
 }
 
 TEST(WorkingFolderTest, IsNeverShownByItsLookAlike) {
   FakePlatform platform;
-  platform.workingFolder = L"C:\\\u0141ukasz";
-  platform.shortPaths = {{platform.workingFolder, LR"(C:\_UKA~INY)"}};
+  platform.files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
+  platform.files.AddFolder(LR"(C:\Lukasz)");
+  platform.files.workingFolder = L"C:\\\u0141ukasz";
   EXPECT_EQ(WorkingFolder(platform), R"(C:\_UKA~INY)");
   // With no short form, what the code page lacks shows as such.
-  platform.shortPaths.clear();
+  platform.files.shortNames = false;
   EXPECT_EQ(WorkingFolder(platform), R"(C:\?ukasz)");
 }
 
 TEST(ChangeWorkingFolderTest, ReportsWhetherThePlatformAcceptedTheFolder) {
   FakePlatform platform;
-  platform.folders = {R"(C:\work\)"};
+  platform.files.AddFolder(LR"(C:\work)");
   EXPECT_FALSE(ChangeWorkingFolder(platform, ""));
   EXPECT_FALSE(ChangeWorkingFolder(platform, R"(C:\nowhere\)"));
-  EXPECT_EQ(platform.workingFolder, LR"(C:\start)");
+  EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
   EXPECT_TRUE(ChangeWorkingFolder(platform, R"(C:\work\)"));
-  EXPECT_EQ(platform.workingFolder, LR"(C:\work)");
+  EXPECT_EQ(platform.files.workingFolder, LR"(C:\work)");
 }
 
 TEST(ChangeWorkingFolderTest, EntersAFolderTheAnsiCallRefusesByItsShortForm) {
   // Too long for the ANSI call, which refuses it; its short form fits.
-  const std::string deep = "C:\\" + std::string(300, 'd') + "\\";
+  const std::wstring deep = L"C:\\" + std::wstring(300, L'd') + L"\\";
   FakePlatform platform;
-  platform.folders = {R"(C:\DDDDDD~1\)"};
-  platform.shortPaths[std::wstring(deep.begin(), deep.end())] = LR"(C:\DDDDDD~1\)";
-  EXPECT_TRUE(ChangeWorkingFolder(platform, deep));
-  EXPECT_EQ(platform.workingFolder, LR"(C:\DDDDDD~1)");
-  // A folder whose short form is the folder itself is not tried twice.
-  platform.shortPaths = {{LR"(C:\nowhere\)", LR"(C:\nowhere\)"}};
-  EXPECT_FALSE(ChangeWorkingFolder(platform, R"(C:\nowhere\)"));
-  EXPECT_EQ(platform.CallsTo({"SetCurrentDirectoryA"}).size(), 3u);
+  platform.files.AddFolder(deep, L"DDDDDD~1");
+  EXPECT_TRUE(ChangeWorkingFolder(platform, Utf8(deep)));
+  EXPECT_EQ(platform.files.workingFolder, LR"(C:\DDDDDD~1)");
+  // On a volume without short names, the short form is the folder itself, and not tried twice.
+  platform.files.workingFolder = LR"(C:\start)";
+  platform.files.shortNames = false;
+  platform.calls.clear();
+  EXPECT_FALSE(ChangeWorkingFolder(platform, Utf8(deep)));
+  EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
+  EXPECT_EQ(platform.CallsTo({"SetCurrentDirectoryA"}).size(), 1u);
 }
 
 struct PathFoldersCase {
@@ -221,29 +242,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathFoldersTest, testing::ValuesIn(PathFoldersCa
 TEST(ProgramFileOfTest, PrefersTheFileBesideTheLauncherAndThenReadsNoPath) {
   FakePlatform platform;
   platform.environment[L"PATH"] = LR"(C:\tools)";
-  platform.files.insert(R"(C:\tools\Tolvane.exe)");
+  platform.files.AddFile(LR"(C:\tools\Tolvane.exe)");
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\bin\Tolvane.exe)");
-  EXPECT_EQ(platform.CallsTo({"GetFileAttributesA", "GetEnvironmentVariableW"}),
-            (std::vector<std::string>{R"(GetFileAttributesA("C:\bin\Tolvane.exe"))"}));
+  EXPECT_TRUE(platform.CallsTo({"GetEnvironmentVariableW"}).empty());
 }
 
 TEST(ProgramFileOfTest, LooksInThePathsAbsoluteFoldersOnly) {
   FakePlatform platform;
-  platform.files = {R"(C:\tools\Tolvane.exe)", R"(C:\start\Tolvane.exe)"};
-  platform.folders = {R"(C:\games\Tolvane.exe)"};
+  platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+  // "." would name the start folder's, and C:\games holds a folder of that name.
+  platform.files.AddFile(LR"(C:\start\Tolvane.exe)");
+  platform.files.AddFolder(LR"(C:\games\Tolvane.exe)");
+  platform.files.AddFile(LR"(C:\tools\Tolvane.exe)");
   platform.environment[L"PATH"] = LR"(.;C:\games;C:\tools)";
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\tools\Tolvane.exe)");
-  EXPECT_EQ(platform.CallsTo({"GetFileAttributesA"}),
-            (std::vector<std::string>{
-                R"(GetFileAttributesA("C:\bin\Tolvane.exe"))",
-                R"(GetFileAttributesA("C:\games\Tolvane.exe"))",
-                R"(GetFileAttributesA("C:\tools\Tolvane.exe"))",
-            }));
 }
 
 TEST(ProgramFileOfTest, NothingWhenNoFolderHasIt) {
   FakePlatform platform;
-  platform.files.clear();
+  platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
 }
 
@@ -254,32 +271,26 @@ TEST(ProgramFileOfTest, AFolderOutsideTheCodePageIsTakenByItsShortFormNeverByIts
     SCOPED_TRACE(fromPath ? "a folder of PATH" : "the launcher's folder");
     FakePlatform platform;
     const std::wstring folder = L"C:\\\u0141tools";
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFolder(folder, L"_TOO~ABC");
+    platform.files.AddFile(folder + L"\\Tolvane.exe");
+    platform.files.AddFile(LR"(C:\Ltools\Tolvane.exe)");
     if (fromPath) {
       platform.environment[L"PATH"] = folder;
-      platform.shortPaths[folder] = LR"(C:\_TOO~ABC)";
     } else {
       platform.moduleFileName = folder + L"\\TolvaneLauncher.exe";
-      platform.shortPaths[platform.moduleFileName] = LR"(C:\_TOO~ABC\TOLVAN~1.EXE)";
+      platform.files.AddFile(platform.moduleFileName);
     }
-    platform.files = {R"(C:\Ltools\Tolvane.exe)", R"(C:\_TOO~ABC\Tolvane.exe)"};
     EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\_TOO~ABC\Tolvane.exe)");
-    // A folder literally called _TOO~ABC beside it bears the same short name: the short form then
-    // reads back as that folder, and names no folder of the launcher's.
-    const std::wstring shortForm = platform.shortPaths.begin()->second;
-    platform.longPaths = {{shortForm, shortForm}};
-    platform.calls.clear();
+    // A folder literally called _TOO~ABC beside it, with a Tolvane.exe of its own, bears the same
+    // short name: the short form then reads back as that folder, and names no folder of the
+    // launcher's.
+    FakePlatform bearer = platform;
+    bearer.files.AddFile(LR"(C:\_TOO~ABC\Tolvane.exe)");
+    EXPECT_EQ(ProgramFileOf(bearer, "Tolvane.exe").path, "");
+    // Without a short form the folder is not searched at all, and its look-alike never.
+    platform.files.shortNames = false;
     EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
-    for (const std::string& call : platform.CallsTo({"GetFileAttributesA"})) {
-      EXPECT_EQ(call.find("_TOO~ABC"), std::string::npos) << call;
-    }
-    platform.longPaths.clear();
-    // Without a short form the folder is not searched at all.
-    platform.shortPaths.clear();
-    platform.calls.clear();
-    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
-    for (const std::string& call : platform.CallsTo({"GetFileAttributesA"})) {
-      EXPECT_EQ(call.find("Ltools"), std::string::npos) << call;
-    }
   }
 }
 
@@ -288,7 +299,8 @@ TEST(ProgramFileOfTest, JoinsAFolderEndingInADoubleByteCharacterWithABackslash) 
   platform.codePage = 932;
   platform.leadByteRanges = ShiftJisRanges;
   platform.characters = {{L'\u8868', HYO}};
-  platform.files = {"C:\\" HYO "\\Tolvane.exe"};
+  platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+  platform.files.AddFile(L"C:\\\u8868\\Tolvane.exe");
   platform.environment[L"PATH"] = L"C:\\\u8868";
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "C:\\" HYO "\\Tolvane.exe");
 }
@@ -301,26 +313,27 @@ TEST(ProgramFileOfTest, ALongPathIsTakenByItsShortForm) {
     FakePlatform platform;
     const std::wstring folder = L"C:\\" + std::wstring(1500, L'b');
     const std::wstring file = folder + L"\\Tolvane.exe";
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
     if (fromPath) {
       platform.environment[L"PATH"] = folder;
     } else {
       platform.moduleFileName = folder + L"\\TolvaneLauncher.exe";
     }
-    platform.shortPaths = {{file, LR"(C:\BBBBBB~1\Tolvane.exe)"}};
-    platform.files = {R"(C:\BBBBBB~1\Tolvane.exe)"};
+    platform.files.AddFolder(folder, L"BBBBBB~1");
+    platform.files.AddFile(file);
     const ProgramFile found = ProgramFileOf(platform, "Tolvane.exe");
     EXPECT_EQ(found.path, R"(C:\BBBBBB~1\Tolvane.exe)");
     EXPECT_EQ(found.found, Utf8(file));
     // Without a short form, it is found but cannot be started, and the report says why.
-    platform.shortPaths.clear();
-    platform.longPaths = {{file, file}};
+    platform.files.shortNames = false;
     const ProgramFile unstartable = ProgramFileOf(platform, "Tolvane.exe");
     EXPECT_EQ(unstartable.path, "");
     EXPECT_EQ(unstartable.found, Utf8(file));
-    EXPECT_EQ(Utf8(unstartable.whyNot),
-              "its path is too long for the ANSI functions, and it has no short form");
+    EXPECT_EQ(Utf8(WordsOf(platform, unstartable.whyNot)),
+              "Cannot start " + Utf8(file) +
+                  ": its path is too long for the ANSI functions, and it has no short form");
     // And where there is none at all, nothing is found.
-    platform.longPaths.clear();
+    platform.files.Remove(file);
     EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").found, "");
   }
 }
@@ -329,7 +342,7 @@ TEST(ProgramFileOfTest, FindsTheLaunchersFolderFromALongModuleName) {
   FakePlatform platform;
   const std::wstring folder = L"C:\\" + std::wstring(200, L'b') + L"\\";
   platform.moduleFileName = folder + std::wstring(900, L'l') + L".exe";
-  platform.files = {Utf8(folder) + "Tolvane.exe"};
+  platform.files.AddFile(folder + L"Tolvane.exe");
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, Utf8(folder) + "Tolvane.exe");
   EXPECT_EQ(platform.CallsTo({"GetModuleFileNameW"}),
             (std::vector<std::string>{"GetModuleFileNameW(NULL, 1024)",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,37 +12,30 @@ namespace {
 
 const char* const ProgramFile = R"(C:\bin\Tolvane.exe)";
 
-const char* const Create =
-    R"(CreateProcessA("C:\bin\Tolvane.exe", "Tolvane.exe "C:\work\demo.bas"", inheritable, )"
-    R"(inheritable, TRUE, 0x20, NULL, NULL, default startup))";
-
 TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
   FakePlatform platform;
   platform.childExitCode = 3;
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, R"(C:\bin\Tolvane.exe)", R"(Tolvane.exe "C:\work\demo.bas")",
-                              exitStatus),
+  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, R"(Tolvane.exe "C:\work\demo.bas")", exitStatus),
             ERROR_SUCCESS);
   EXPECT_EQ(exitStatus, 3u);
-  EXPECT_EQ(platform.CallsTo({"SetConsoleCtrlHandler", "CreateProcessA", "WaitForSingleObject",
-                              "GetExitCodeProcess", "CloseHandle"}),
-            (std::vector<std::string>{
-                "SetConsoleCtrlHandler(handler, TRUE)",
-                Create,
-                "WaitForSingleObject(process, 100)",
-                "GetExitCodeProcess(process)",
-                "CloseHandle(process)",
-                "CloseHandle(thread)",
-            }));
+  ASSERT_EQ(platform.children.size(), 1u);
+  const FakePlatform::Child& child = platform.children.front();
+  EXPECT_EQ(child.application, ProgramFile);
+  EXPECT_EQ(child.commandLine, R"(Tolvane.exe "C:\work\demo.bas")");
+  // In the same console, working folder and environment, with the inheritable handles.
+  EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup");
+  EXPECT_EQ(child.workingFolder, LR"(C:\start)");
   EXPECT_EQ(platform.controlHandler, &IgnoreInterrupt);
+  EXPECT_TRUE(platform.openHandles.empty());
 }
 
-// The statuses with which the loader ends a process that never ran its own code are a failed start;
-// any other status, a crash's among them, is the program's own.
-TEST(RunProgramAndWaitTest, TheLoadersRefusalsAreFailedStarts) {
+// The statuses with which the loader ends a process it refuses stand for errors; any other status,
+// a crash's among them, is the program's own. Either way the program was started.
+TEST(RunProgramAndWaitTest, ALoadersStatusIsTheProgramsExitStatusAndStandsForAnError) {
   struct Case {
     DWORD exitCode;
-    DWORD startError;
+    DWORD loaderError;
   };
   const Case cases[] = {
       {0xC0000135, ERROR_MOD_NOT_FOUND},    // STATUS_DLL_NOT_FOUND
@@ -59,9 +53,10 @@ TEST(RunProgramAndWaitTest, TheLoadersRefusalsAreFailedStarts) {
     FakePlatform platform;
     platform.childExitCode = c.exitCode;
     DWORD exitStatus = 0;
-    EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), c.startError);
+    EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
     EXPECT_EQ(exitStatus, c.exitCode);
-    EXPECT_EQ(platform.CallsTo({"CloseHandle"}).size(), 2u);
+    EXPECT_EQ(LoaderErrorOf(exitStatus), c.loaderError);
+    EXPECT_TRUE(platform.openHandles.empty());
   }
 }
 
@@ -82,8 +77,7 @@ TEST(RunProgramAndWaitTest, AFailedWaitEndsTheWaitAndTheHandlesAreStillClosed) {
   EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
   EXPECT_EQ(exitStatus, 259u);
   EXPECT_EQ(platform.CallsTo({"WaitForSingleObject"}).size(), 2u);
-  EXPECT_EQ(platform.CallsTo({"CloseHandle"}),
-            (std::vector<std::string>{"CloseHandle(process)", "CloseHandle(thread)"}));
+  EXPECT_TRUE(platform.openHandles.empty());
 }
 
 TEST(RunProgramAndWaitTest, AFailingCloseDoesNotKeepTheOtherHandleOpen) {
@@ -91,8 +85,7 @@ TEST(RunProgramAndWaitTest, AFailingCloseDoesNotKeepTheOtherHandleOpen) {
   platform.failingCloses = {"process"};
   DWORD exitStatus = 0;
   EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
-  EXPECT_EQ(platform.CallsTo({"CloseHandle"}),
-            (std::vector<std::string>{"CloseHandle(process)", "CloseHandle(thread)"}));
+  EXPECT_EQ(platform.openHandles, std::set<std::string>{"process"});
 }
 
 TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
@@ -103,7 +96,8 @@ TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
             ERROR_BAD_EXE_FORMAT);
   EXPECT_EQ(exitStatus, ExitStatusNotStarted);
   EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
-  EXPECT_TRUE(platform.CallsTo({"WaitForSingleObject", "CloseHandle"}).empty());
+  EXPECT_TRUE(platform.children.empty());
+  EXPECT_TRUE(platform.openHandles.empty());
 }
 
 TEST(IgnoreInterruptTest, TakesCtrlCAndCtrlBreakAndLeavesTheRest) {

@@ -1,0 +1,40 @@
+// Why a launch ends with the interpreter not run on the file as meant: the reasons, their words in
+// one table, and the one way every reason is reported and ends the launch.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+// The launcher's exit status after any refusal.
+constexpr DWORD ExitStatusRefused = 2;
+
+enum class Reason {
+  // A name that the code page cannot hold, whose short form cannot stand in for it either:
+  NoShortName,          // the volume keeps no short names
+  ShortNameUnreadable,  // the platform cannot read it (error)
+  ShortNameOfAnother,   // it reads back as another file
+  ShortNameNotExact,    // the code page cannot hold it either
+  // A name that Windows reads as another file, or as no file.
+  DroppedDotOrSpace,
+  Device,
+  // The interpreter.
+  ProgramTooDeep,  // its path is too long for the ANSI functions, and it has no short form
+  StartFailed,     // the platform would not start it (error)
+  LoaderStatus,    // it ended with a status of the loader's (status, and the error it stands for)
+};
+
+struct Refusal {
+  Reason reason;
+  std::wstring subject;  // the file or program it is about, as the user knows it
+  DWORD error = ERROR_SUCCESS;
+  DWORD status = 0;
+};
+
+// The sentence that tells the user why.
+std::wstring WordsOf(Platform& platform, const Refusal& refusal);
+
+// Tells why, on standard error and, when the launcher is alone on its console, in a box too: it was
+// started from the graphical shell, and the console window closes with it before anyone can read
+// the line. Returns ExitStatusRefused.
+DWORD Report(Platform& platform, const Refusal& refusal);
