@@ -15,6 +15,7 @@ from hashlib import sha256
 from wine_session import BUILD, SOURCE, VERSION
 
 SESSIONS = ()
+PROCESSORS = 2  # it builds the project
 
 RELEASE = ("TolvaneLauncher.exe", f"TolvaneLauncher-{VERSION}-win32.zip",
            f"TolvaneLauncher-{VERSION}-setup.exe", f"TolvaneLauncher-{VERSION}-win32.msi", "SHA256SUMS")

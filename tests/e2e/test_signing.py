@@ -21,6 +21,7 @@ from installers import PROGRAM, UNINSTALL, UNINSTALLER, registry_values, unix_pa
 from wine_session import SOURCE, VERSION
 
 SESSIONS = ("signing",)
+PROCESSORS = 2  # it builds the project
 
 PASSWORD = "a pass phrase with $HOME and 'quotes'"
 RELEASE = [f"TolvaneLauncher-{VERSION}-win32.zip", f"TolvaneLauncher-{VERSION}-setup.exe",

@@ -18,6 +18,7 @@ from time_stamp_authority import TimeStampAuthority
 from wine_session import SOURCE
 
 SESSIONS = ()
+PROCESSORS = 2  # it builds the project
 
 
 class TimestampFailureTest(unittest.TestCase):

@@ -7,6 +7,7 @@ time; the signature, taken off, leaves the launcher of an unsigned build; the pa
 the build's output and folder."""
 
 SESSIONS = ("signing",)
+PROCESSORS = 2  # it builds the project
 
 import datetime
 import os

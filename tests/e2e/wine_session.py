@@ -291,23 +291,32 @@ class Layout:
         return (text + f"program file: {parameter}\r\n" + program_text).encode(CODEC)
 
 
+def module_setting(module, name, default):
+    """The value of the module's line NAME = VALUE, or default where it has none."""
+    lines = [line for line in module.read_text().splitlines() if line.startswith(f"{name} = ")]
+    return ast.literal_eval(lines[0].split("=", 1)[1].strip()) if lines else default
+
+
 def plan():
     """The ctest entries, one line each: the entry's name, the module, the session whose prefix it
     runs in (empty for a module that needs no Wine), the stand-in it runs with (empty for the 32-bit
-    one), and "alone" or nothing."""
+    one), "alone" or nothing, and the processors it keeps busy. A module names its sessions on its
+    line SESSIONS = (...), and one that builds the project says so on its line PROCESSORS = 2, so
+    that ctest runs fewer others beside it."""
     for module in sorted(pathlib.Path(__file__).parent.glob("test_*.py")):
-        sessions = [line for line in module.read_text().splitlines() if line.startswith("SESSIONS = ")]
-        if len(sessions) != 1:
+        names = module_setting(module, "SESSIONS", None)
+        if names is None:
             sys.exit(f"{module.name}: no line SESSIONS = (...) names the sessions it runs in")
-        names = ast.literal_eval(sessions[0].split("=", 1)[1].strip())
+        processors = module_setting(module, "PROCESSORS", 1)
         if not names:
-            print(f"e2e_{module.stem}|{module.stem}|||")
+            print(f"e2e_{module.stem}|{module.stem}||||{processors}")
         for name in names:
             if name not in SESSIONS:
                 sys.exit(f"{module.name}: no session is called {name}")
             session = SESSIONS[name]
             print(f"e2e_{name}_{module.stem}|{module.stem}|{session.get('prefix', name)}|"
-                  f"{session.get('standin', '')}|{'alone' if session.get('alone') else ''}")
+                  f"{session.get('standin', '')}|{'alone' if session.get('alone') else ''}|"
+                  f"{processors}")
 
 
 if __name__ == "__main__":
