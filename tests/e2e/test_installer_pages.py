@@ -1,96 +1,25 @@
 """The setup program's pages and the uninstaller's, as a user goes through them, in a prefix and
 home folder of their own: a picture of each, their texts and choices, the side picture shown as drawn
-at 100% and at 200% scaling, installing again into another folder, the progress page while the
-earlier installation is removed, and a second setup started while one shows its pages."""
+at 100% and at 200% scaling, and the finish page naming the interpreter that the launcher finds."""
 
-import pathlib
 import shutil
 import subprocess
-import tempfile
-import time
 import unittest
 
 from PIL import Image, ImageChops
 
-from installers import (CLASSES, FOR_ME, INTERPRETER, PRODUCT, SETUP, UNINSTALLER, UNINSTALLER_COPY,
-                        SetupTest, registry_values, snapshot, unix_path, wine)
-from test_windows import png_from_bmp
-from wine_session import BUILD, SOURCE, STANDIN, VERSION, environment, windows_path
+from installers import (CLASSES, FOR_ME, INTERPRETER, PRODUCT, UNINSTALLER, UNINSTALLER_COPY,
+                        registry_values, snapshot, unix_path, wine)
+from setup_pages import CLOSE, OPEN_THE_FOLDER, SetupPagesTest
+from wine_session import BUILD, SOURCE, STANDIN, VERSION, environment
 
 SESSIONS = ("installer-pages",)
 
 SIDE_PICTURE = SOURCE / "installer" / "side-picture.bmp"
 SIDE_PICTURE_200 = SOURCE / "installer" / "side-picture-200.bmp"
-OPEN_THE_FOLDER = 1203  # the finish page's check box
-CLOSE = 1  # the uninstaller's button once it is done
-INSTALL = 1  # the folder page's Install button
 
 
-def read_window(output):
-    """What the inspector read off a window: its caption and class, its push buttons' "TEXT ID", its
-    check boxes and radio buttons by text (True where checked), its static and message texts, its
-    edit controls' texts by ID, and its pictures' places by ID."""
-    window = {"button": [], "choice": {}, "texts": [], "edit": {}, "picture": {}}
-    for line in output.decode("cp1252").splitlines():
-        key, value = line.split(": ", 1)
-        if key in ("class", "caption"):
-            window[key] = value
-        elif key == "button":
-            window["button"].append(value)
-        elif key == "choice":
-            _, state, text = value.split(" ", 2)
-            window["choice"][text] = state == "checked"
-        elif key in ("label", "text"):
-            window["texts"].append(bytes.fromhex(value.split(" ")[-1]).decode("cp1252"))
-        elif key == "edit":
-            control, _, text = value.partition(" ")
-            window["edit"][int(control)] = bytes.fromhex(text).decode("cp1252")
-        elif key == "picture":
-            control, *place = map(int, value.split(" "))
-            window["picture"][control] = place
-    return window
-
-
-class SetupPagesTest(SetupTest):
-    def inspect(self, *arguments, caption=f"{PRODUCT} Setup"):
-        """What window_inspector.exe reads off the window with that caption, as read_window gives it,
-        after it has done what the arguments say."""
-        # Its output goes to a file, not a pipe: Wine's desktop process, which the inspector may be
-        # the one to start, would hold a pipe open long after the inspector has ended.
-        with tempfile.TemporaryFile() as output:
-            found = subprocess.run(["wine", str(BUILD / "window_inspector.exe"), caption,
-                                    *arguments], env=environment(), stdin=subprocess.DEVNULL,
-                                   stdout=output, stderr=subprocess.DEVNULL, timeout=60)
-            self.assertEqual(found.returncode, 0, f"{caption} did not show for {arguments}")
-            output.seek(0)
-            return read_window(output.read())
-
-    def page(self, title, *actions, picture=None, caption=f"{PRODUCT} Setup"):
-        """Waits until the setup shows the page with that title, saves its picture as the PNG file
-        picture in the build folder, then does what the actions say (by default: presses the page's
-        default button). Returns what the page showed."""
-        # A page can show its buttons before its texts: the inspector waits for the title.
-        if not picture:
-            return self.inspect(f"wait={title}", *actions, caption=caption)
-        with tempfile.TemporaryDirectory() as folder:
-            bmp = pathlib.Path(folder, "page.bmp")
-            shown = self.inspect(f"wait={title}", windows_path(bmp), *actions, caption=caption)
-            png_from_bmp(bmp, BUILD / picture)
-        return shown
-
-    def start_setup(self, **variables):
-        setup = subprocess.Popen(["wine", str(SETUP)], env=environment(**variables),
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        self.addCleanup(setup.wait)
-        self.addCleanup(setup.kill)
-        return setup
-
-    def to_the_folder_page(self):
-        """Goes on from the welcome page, as it is, to the folder page."""
-        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users"):
-            self.page(title)
-
+class PagesTest(SetupPagesTest):
     def assertSidePictureIsShownAsDrawn(self, page, picture, drawn):
         """The side picture on the page is the one drawn for the display's scaling, shown pixel for
         pixel: not scaled, so not blurred. Where Wine's fonts make the page shorter than Windows'
@@ -169,72 +98,6 @@ class SetupPagesTest(SetupTest):
         self.assertSidePictureIsShownAsDrawn(welcome, "installer-welcome-page-200.png",
                                              SIDE_PICTURE_200)
 
-    def test_installing_again_through_the_pages_into_another_folder_leaves_one_installation(self):
-        before = snapshot()
-        self.install(SETUP)
-        setup = self.start_setup()
-        self.to_the_folder_page()
-        # The folder page starts at the installation there is; the user picks another.
-        folder = r"C:\BASIC Tools\My Tolvane Launcher"
-        shown = self.page("Choose Install Location", "keep")
-        (edit, first_shown), = shown["edit"].items()
-        self.assertEqual(first_shown, FOR_ME)
-        self.inspect(f"type={edit}={folder}")
-        finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}", "keep")
-        self.assertIn("Open the folder", finish["choice"])
-        self.assertEqual(self.inspect("keep")["choice"], {"Open the folder": False})
-        self.inspect()  # Finish
-        self.assertEqual(setup.wait(timeout=60), 0)
-        self.assertFalse(unix_path(FOR_ME).exists())
-        self.assertInstalledForMe(folder)
-        self.uninstall("HKCU")
-        self.assertUnchanged(before)
-
-    def test_the_progress_page_stays_until_the_earlier_installation_is_removed(self):
-        before = snapshot()
-        first = unix_path(FOR_ME)
-        programs_there = first.parent.exists()
-        self.install(SETUP)
-        self.addCleanup(shutil.rmtree, first, True)
-        # An uninstaller of the earlier installation that takes 8 s: the stand-in, made to wait.
-        shutil.copy(STANDIN, first / UNINSTALLER)
-        setup = self.start_setup(STANDIN_DELAY_MS="8000")
-        self.to_the_folder_page()
-        folder = r"C:\Elsewhere\TL"
-        (edit, _), = self.page("Choose Install Location", "keep")["edit"].items()
-        self.inspect(f"type={edit}={folder}", f"click={INSTALL}", "keep")
-        installing = time.monotonic()
-        progress = self.page("Installing", "keep", picture="installer-progress-page.png")
-        self.assertEqual(progress["caption"], f"{PRODUCT} Setup")
-        self.assertIn(f"Removing the earlier installation in {FOR_ME}", progress["texts"])
-        self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
-        self.assertGreater(time.monotonic() - installing, 8)
-        self.assertEqual(setup.wait(timeout=60), 0)
-        # What the stand-in left of the earlier installation goes, as its own uninstaller would
-        # have taken it.
-        shutil.rmtree(first)
-        if not programs_there:
-            first.parent.rmdir()
-        self.assertInstalledForMe(folder)
-        self.uninstall("HKCU")
-        self.assertUnchanged(before)
-
-    def test_a_second_setup_started_while_one_shows_its_pages_says_so_and_ends(self):
-        before = snapshot()
-        first = self.start_setup()
-        self.page(f"Welcome to {PRODUCT} Setup", "keep")
-        second = self.start_setup()
-        box = self.inspect("box", caption=f"{PRODUCT} Setup")
-        self.assertEqual(box["texts"], [f"{PRODUCT} setup is already running."])
-        self.assertEqual(second.wait(timeout=60), 2)
-        self.to_the_folder_page()
-        self.page("Choose Install Location")
-        self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
-        self.assertEqual(first.wait(timeout=60), 0)
-        self.uninstall("HKCU")
-        self.assertUnchanged(before)
-
-
     def test_the_finish_page_names_the_interpreter_that_the_launcher_finds_on_path(self):
         # Installers of other programs write folders with spaces into PATH in quotes, and some users
         # write forward slashes; the launcher takes both, and a folder named like the interpreter
@@ -257,6 +120,7 @@ class SetupPagesTest(SetupTest):
                     "\r\n\r\nDrop a BASIC program onto its icon on the desktop, or choose Send to, "
                     f"{PRODUCT} in the program file's menu.", finish["texts"])
                 self.assertEqual(setup.wait(timeout=60), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,143 +1,20 @@
 """The Windows Installer package, TolvaneLauncher-VERSION-win32.msi, as an administrator deploys it,
 under Wine's msiexec in a prefix and home folder of their own: a silent install and what it sets up,
 the two properties, a .bas default of another program kept, a .bas file opened through the shell, and
-uninstalls, an upgrade, a refused downgrade and a repair that leave the registry and the files as
-they should be."""
+uninstalls that leave the registry and the files as they were."""
 
-import pathlib
 import shutil
-import subprocess
-import tempfile
 import unittest
-import uuid
 
-from installers import (INTERPRETER, PRODUCT, PROFILE, PROGID, PROGRAM, PUBLISHER,
-                        assertOpensThroughTheShell,
-                        changed_keys, registry_values, saved_trees, shortcut, snapshot, unix_path,
-                        wine)
-from wine_session import BUILD, SOURCE, VERSION, session_state, windows_path
+from installers import (INTERPRETER, PRODUCT, assertOpensThroughTheShell, registry_values, snapshot,
+                        unix_path, wine)
+from msi_package import CLASSES, FOLDER, MSI, PackageTest, entries, property_of
+from wine_session import windows_path
 
 SESSIONS = ("msi",)
 
-MSI = BUILD / f"TolvaneLauncher-{VERSION}-win32.msi"
-CLASSES = r"HKLM\Software\Classes"
-UNINSTALL_KEYS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
-FOLDER = rf"C:\Program Files\{PRODUCT}"
-# Wine puts the shortcuts of a per-machine package in the user's own Desktop and Start menu.
-START_MENU = rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\{PRODUCT}.lnk"
-# What Windows Installer keeps of its own: the cached package and icon, and its registry of
-# products, components and upgrade codes.
-BOOKKEEPING = ("drive_c/windows/Installer", r"\Software\Classes\Installer",
-               r"\Microsoft\Windows\CurrentVersion\Installer")
 
-
-def property_of(package, name):
-    """A property from a package's Property table."""
-    table = subprocess.run(["msiinfo", "export", str(package), "Property"], capture_output=True,
-                           text=True, check=True).stdout
-    return dict(line.split("\t", 1) for line in table.splitlines()[3:])[name]
-
-
-def packed_guid(guid):
-    """A GUID as Windows Installer names its registry keys: the first three groups' digits in
-    reverse, then each pair of the last two groups' digits swapped."""
-    groups = guid.strip("{}").split("-")
-    rest = "".join(groups[3:])
-    return "".join(group[::-1] for group in groups[:3]) + "".join(
-        rest[i + 1] + rest[i] for i in range(0, len(rest), 2))
-
-
-def desktop_shortcut():
-    return pathlib.Path(session_state()["home"], f"{PRODUCT}.lnk")
-
-
-def without_bookkeeping(taken):
-    keys, found = taken
-    return ({key: values for key, values in keys.items()
-             if not any(part in key for part in BOOKKEEPING)},
-            {path for path in found if not path.startswith(BOOKKEEPING[0])})
-
-
-def entries():
-    """The uninstall entries called Tolvane Launcher: their keys' names, with their values."""
-    return {key.rsplit("\\", 1)[1]: values for key, values in saved_trees(UNINSTALL_KEYS).items()
-            if values.get("DisplayName") == ("REG_SZ", PRODUCT)}
-
-
-def older_package(folder, version):
-    """The package of another version, from the same sources, built as CMake's msi target builds it."""
-    upgrade_code = property_of(MSI, "UpgradeCode").strip("{}")
-    package = pathlib.Path(folder, f"TolvaneLauncher-{version}-win32.msi")
-    product_code = str(uuid.uuid5(uuid.UUID(upgrade_code), version)).upper()
-    subprocess.run([str(SOURCE / "installer" / "build-msi"), str(package), version, upgrade_code,
-                    product_code, str(BUILD / "names.wxi"), "0",
-                    str(SOURCE / "installer" / "TolvaneLauncher.wxs"),
-                    str(BUILD / PROGRAM), str(SOURCE / "README.md"), str(SOURCE / "LICENSE"),
-                    str(SOURCE / "launcher" / "resources" / "TolvaneLauncher.ico")], check=True)
-    return package
-
-
-class MsiTest(unittest.TestCase):
-    maxDiff = None  # a key left behind is shown whole
-
-    def setUp(self):
-        # A test that fails half-way leaves nothing installed for the next one.
-        self.addCleanup(wine, "msiexec", "/x", property_of(MSI, "ProductCode"), "/qn")
-        # An uninstall can delete an empty home folder, where the Desktop link points.
-        pathlib.Path(session_state()["home"], "keep").touch()
-
-    def msiexec(self, *arguments, expected=0):
-        done = wine("msiexec", *arguments, "/qn")
-        # Wine hands exit statuses to the shell modulo 256.
-        self.assertEqual(done.returncode, expected % 256, done.stderr)
-
-    def assertUnchanged(self, before, left=()):
-        """The registry and the files are as before, Windows Installer's own bookkeeping and the files
-        left aside."""
-        registry_before, files_before = without_bookkeeping(before)
-        registry_after, files_after = without_bookkeeping(snapshot())
-        self.assertEqual(changed_keys(registry_before, registry_after), ({}, {}),
-                         "the keys added or changed, and those removed or as they were")
-        self.assertEqual(files_after - set(left), files_before)
-
-    def assertInstalled(self, folder=FOLDER, desktop=True, bas_default=PROGID):
-        """What an install sets up, read back from the registry and the files."""
-        launcher = f"{folder}\\{PROGRAM}"
-        product_code = property_of(MSI, "ProductCode")
-        entry = {name: data for name, (_, data) in entries()[product_code].items()}
-        self.assertEqual((entry["DisplayVersion"], entry["Publisher"], entry["InstallLocation"]),
-                         (VERSION, PUBLISHER, folder + "\\"))
-        self.assertEqual((entry["NoModify"], entry["NoRepair"]), ("0x1", "0x1"))
-        self.assertEqual(entry["UninstallString"], f"MsiExec.exe /X{product_code}")
-        # Add/Remove Programs shows the icon that Windows Installer keeps for the product.
-        product = registry_values(rf"{CLASSES}\Installer\Products\{packed_guid(product_code)}")
-        icon = product["ProductIcon"][1]
-        self.assertEqual(unix_path(icon).read_bytes(),
-                         (SOURCE / "launcher/resources/TolvaneLauncher.ico").read_bytes())
-        # The shortcuts show the same icon.
-        shortcut_icon = (launcher, icon, 0)
-
-        self.assertEqual(registry_values(rf"{CLASSES}\{PROGID}"),
-                         {"(Default)": ("REG_SZ", "BASIC program")})
-        self.assertEqual(registry_values(rf"{CLASSES}\{PROGID}\shell\open\command"),
-                         {"(Default)": ("REG_SZ", f'"{launcher}" "%1"')})
-        self.assertEqual(registry_values(rf"{CLASSES}\{PROGID}\DefaultIcon"),
-                         {"(Default)": ("REG_SZ", f"{launcher},0")})
-        self.assertEqual(registry_values(rf"{CLASSES}\.bas\OpenWithProgids"),
-                         {PROGID: ("REG_SZ", "")})
-        self.assertEqual(registry_values(rf"{CLASSES}\Applications\{PROGRAM}\SupportedTypes"),
-                         {".bas": ("REG_SZ", "")})
-        self.assertEqual(registry_values(rf"{CLASSES}\.bas")["(Default)"], ("REG_SZ", bas_default))
-
-        self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {INTERPRETER},
-                         {PROGRAM, "README.md", "LICENSE.txt"})
-        self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
-        self.assertEqual(shortcut(unix_path(START_MENU)), shortcut_icon)
-        if desktop:
-            self.assertEqual(shortcut(desktop_shortcut()), shortcut_icon)
-        else:
-            self.assertFalse(desktop_shortcut().exists())
-
+class PackageInstallTest(PackageTest):
     def test_a_silent_install_sets_up_everything_and_its_uninstall_leaves_no_trace(self):
         before = snapshot()
         self.msiexec("/i", windows_path(MSI))
@@ -177,31 +54,6 @@ class MsiTest(unittest.TestCase):
         installed = f"drive_c/Program Files/{PRODUCT}"
         self.assertUnchanged(before, left={installed, f"{installed}/{INTERPRETER}"})
         shutil.rmtree(unix_path(FOLDER))
-
-    def test_a_newer_version_replaces_an_older_one_and_an_older_one_is_refused(self):
-        before = snapshot()
-        with tempfile.TemporaryDirectory() as folder:
-            older = older_package(folder, "0.9.0")
-            self.msiexec("/i", windows_path(older))
-            self.assertEqual([entry["DisplayVersion"][1] for entry in entries().values()], ["0.9.0"])
-            self.msiexec("/i", windows_path(MSI))
-            self.assertEqual(list(entries()), [property_of(MSI, "ProductCode")])
-            self.assertInstalled()
-            # ERROR_INSTALL_FAILURE, with the package's message in the log.
-            self.msiexec("/i", windows_path(older), expected=1603)
-            self.assertInstalled()
-        self.msiexec("/x", windows_path(MSI))
-        self.assertUnchanged(before)
-
-    def test_a_repair_puts_back_a_deleted_launcher(self):
-        before = snapshot()
-        self.msiexec("/i", windows_path(MSI))
-        launcher = unix_path(rf"{FOLDER}\{PROGRAM}")
-        launcher.unlink()
-        self.msiexec("/i", windows_path(MSI), "REINSTALL=ALL", "REINSTALLMODE=vomus")
-        self.assertEqual(launcher.read_bytes(), (BUILD / PROGRAM).read_bytes())
-        self.msiexec("/x", windows_path(MSI))
-        self.assertUnchanged(before)
 
 
 if __name__ == "__main__":

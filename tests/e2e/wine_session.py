@@ -42,7 +42,9 @@ SESSIONS = {
     "desktop": {"display": True, "alone": True},
     "installer": {"display": True, "alone": True},
     "installer-pages": {"display": True, "alone": True},
+    "installer-pages-again": {"display": True, "alone": True},
     "msi": {"display": True, "alone": True},
+    "msi-upgrade": {"alone": True},
     "signing": {"alone": True},
 }
 

@@ -1,0 +1,82 @@
+"""What the tests of the setup's pages share: the inspector run on a window, read back, a page waited
+for and acted on as a user does, and the setup started with its pages."""
+
+import pathlib
+import subprocess
+import tempfile
+
+from installers import PRODUCT, SETUP, SetupTest
+from test_windows import png_from_bmp
+from wine_session import BUILD, environment, windows_path
+
+OPEN_THE_FOLDER = 1203  # the finish page's check box
+CLOSE = 1  # the uninstaller's button once it is done
+INSTALL = 1  # the folder page's Install button
+
+
+def read_window(output):
+    """What the inspector read off a window: its caption and class, its push buttons' "TEXT ID", its
+    check boxes and radio buttons by text (True where checked), its static and message texts, its
+    edit controls' texts by ID, and its pictures' places by ID."""
+    window = {"button": [], "choice": {}, "texts": [], "edit": {}, "picture": {}}
+    for line in output.decode("cp1252").splitlines():
+        key, value = line.split(": ", 1)
+        if key in ("class", "caption"):
+            window[key] = value
+        elif key == "button":
+            window["button"].append(value)
+        elif key == "choice":
+            _, state, text = value.split(" ", 2)
+            window["choice"][text] = state == "checked"
+        elif key in ("label", "text"):
+            window["texts"].append(bytes.fromhex(value.split(" ")[-1]).decode("cp1252"))
+        elif key == "edit":
+            control, _, text = value.partition(" ")
+            window["edit"][int(control)] = bytes.fromhex(text).decode("cp1252")
+        elif key == "picture":
+            control, *place = map(int, value.split(" "))
+            window["picture"][control] = place
+    return window
+
+
+class SetupPagesTest(SetupTest):
+    """For the tests that go through the setup's pages."""
+
+    def inspect(self, *arguments, caption=f"{PRODUCT} Setup"):
+        """What window_inspector.exe reads off the window with that caption, as read_window gives it,
+        after it has done what the arguments say."""
+        # Its output goes to a file, not a pipe: Wine's desktop process, which the inspector may be
+        # the one to start, would hold a pipe open long after the inspector has ended.
+        with tempfile.TemporaryFile() as output:
+            found = subprocess.run(["wine", str(BUILD / "window_inspector.exe"), caption,
+                                    *arguments], env=environment(), stdin=subprocess.DEVNULL,
+                                   stdout=output, stderr=subprocess.DEVNULL, timeout=60)
+            self.assertEqual(found.returncode, 0, f"{caption} did not show for {arguments}")
+            output.seek(0)
+            return read_window(output.read())
+
+    def page(self, title, *actions, picture=None, caption=f"{PRODUCT} Setup"):
+        """Waits until the setup shows the page with that title, saves its picture as the PNG file
+        picture in the build folder, then does what the actions say (by default: presses the page's
+        default button). Returns what the page showed."""
+        # A page can show its buttons before its texts: the inspector waits for the title.
+        if not picture:
+            return self.inspect(f"wait={title}", *actions, caption=caption)
+        with tempfile.TemporaryDirectory() as folder:
+            bmp = pathlib.Path(folder, "page.bmp")
+            shown = self.inspect(f"wait={title}", windows_path(bmp), *actions, caption=caption)
+            png_from_bmp(bmp, BUILD / picture)
+        return shown
+
+    def start_setup(self, **variables):
+        setup = subprocess.Popen(["wine", str(SETUP)], env=environment(**variables),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.addCleanup(setup.wait)
+        self.addCleanup(setup.kill)
+        return setup
+
+    def to_the_folder_page(self):
+        """Goes on from the welcome page, as it is, to the folder page."""
+        for title in (f"Welcome to {PRODUCT} Setup", "License Agreement", "Choose Users"):
+            self.page(title)
