@@ -114,21 +114,34 @@ def check_installed(test, setup, folder, check):
     test.assertIsNone(registry_values(rf"HKCU\{UNINSTALL}"))
 
 
-class SignedBuildTest(unittest.TestCase):
+class SigningTest(unittest.TestCase):
+    """For the tests that sign builds: a folder of their own, removed after them, with a throwaway CA
+    (ca.pem) and a code-signing certificate that it issued for certificate_days (certificate), and the
+    signing time, a minute ago (epoch)."""
+
+    certificate_days = 30
+
     @classmethod
     def setUpClass(cls):
         cls.folder = pathlib.Path(tempfile.mkdtemp(prefix="launcher-signing-"))
-        make_certificate(cls.folder)
+        make_certificate(cls.folder, days=cls.certificate_days)
         cls.ca = cls.folder / "ca.pem"
+        cls.certificate = cls.folder / "signer.p12"
         cls.epoch = int(time.time()) - 60
-        cls.builds = [cls.folder / "first", cls.folder / "second"]
-        with concurrent.futures.ThreadPoolExecutor() as pool:
-            cls.logs = list(pool.map(lambda folder: build(folder, cls.folder / "signer.p12",
-                                                          cls.epoch), cls.builds))
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+
+class SignedBuildTest(SigningTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.builds = [cls.folder / "first", cls.folder / "second"]
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            cls.logs = list(pool.map(lambda folder: build(folder, cls.certificate, cls.epoch),
+                                     cls.builds))
 
     def verify(self, path):
         """What osslsigncode says of the file's signature, which must hold."""
@@ -167,7 +180,7 @@ class SignedBuildTest(unittest.TestCase):
         for password, said in (("not the password", "Wrong password?"),
                                (None, "TOLVANE_SIGN_PASSWORD is not set")):
             with self.subTest(password=password), tempfile.TemporaryDirectory() as folder:
-                failed = build(pathlib.Path(folder), self.folder / "signer.p12", self.epoch,
+                failed = build(pathlib.Path(folder), self.certificate, self.epoch,
                                password, target="TolvaneLauncher")
                 self.assertNotEqual(failed.returncode, 0)
                 self.assertIn(said, failed.stdout + failed.stderr)

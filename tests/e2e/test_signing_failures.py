@@ -5,14 +5,10 @@ server that fails while only the installer and the package are made again leaves
 Time-stamp servers without a certificate stop the configuration. No Wine needed."""
 
 import os
-import pathlib
-import shutil
 import subprocess
-import tempfile
-import time
 import unittest
 
-from test_signing import (RELEASE, SIGNED, assert_password_kept_out, build, make_certificate,
+from test_signing import (RELEASE, SIGNED, SigningTest, assert_password_kept_out, build,
                           verification, zipped_launcher)
 from time_stamp_authority import TimeStampAuthority
 from wine_session import SOURCE
@@ -21,20 +17,9 @@ SESSIONS = ()
 PROCESSORS = 2  # it builds the project
 
 
-class TimestampFailureTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = pathlib.Path(tempfile.mkdtemp(prefix="launcher-signing-failures-"))
-        make_certificate(cls.folder)
-        cls.certificate = cls.folder / "signer.p12"
-        cls.epoch = int(time.time()) - 60
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, ignore_errors=True)
-
+class TimestampFailureTest(SigningTest):
     def assert_timestamped(self, path, tsa_root):
-        said = verification(path, self.folder / "ca.pem", "-TSA-CAfile", str(tsa_root))
+        said = verification(path, self.ca, "-TSA-CAfile", str(tsa_root))
         self.assertEqual(said.returncode, 0, f"{path.name}: {said.stdout}{said.stderr}")
         self.assertIn("Timestamp Server Signature verification: ok", said.stdout)
 

@@ -6,22 +6,20 @@ the same file signed without a timestamp fails that check; the failing server wa
 time; the signature, taken off, leaves the launcher of an unsigned build; the password stays out of
 the build's output and folder."""
 
-SESSIONS = ("signing",)
-PROCESSORS = 2  # it builds the project
-
 import datetime
 import os
-import pathlib
 import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
-from test_signing import (PASSWORD, RELEASE, SIGNED, assert_password_kept_out, build,
-                          check_installed, make_certificate, verification, zipped_launcher)
+from test_signing import (PASSWORD, RELEASE, SIGNED, SigningTest, assert_password_kept_out, build,
+                          check_installed, verification, zipped_launcher)
 from time_stamp_authority import TimeStampAuthority
 from wine_session import BUILD, SOURCE
+
+SESSIONS = ("signing",)
+PROCESSORS = 2  # it builds the project
 
 DAY = 24 * 3600
 
@@ -43,13 +41,12 @@ def timestamp_time(said):
     return shown.replace(tzinfo=datetime.timezone.utc)
 
 
-class TimestampedBuildTest(unittest.TestCase):
+class TimestampedBuildTest(SigningTest):
+    certificate_days = 3  # so that a day after it expires is near
+
     @classmethod
     def setUpClass(cls):
-        cls.folder = pathlib.Path(tempfile.mkdtemp(prefix="launcher-timestamps-"))
-        make_certificate(cls.folder, days=3)
-        cls.certificate = cls.folder / "signer.p12"
-        cls.epoch = int(time.time()) - 60
+        super().setUpClass()
         cls.journal = []
         cls.build = cls.folder / "build"
         cls.started = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
@@ -61,24 +58,20 @@ class TimestampedBuildTest(unittest.TestCase):
         # As on a day after the signing certificate expired, with the CA still valid.
         cls.after_expiry = ["-TSA-CAfile", tsa_root, "-time", str(int(time.time()) + 5 * DAY)]
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, ignore_errors=True)
-
     def setUp(self):
         self.assertEqual(self.log.returncode, 0, self.log.stdout + self.log.stderr)
 
     def assert_valid_after_expiry(self, path):
         """The file's signature holds, after the certificate's expiry, through a timestamp made
         while the build ran; and the same file without a timestamp fails there."""
-        said = verification(path, self.folder / "ca.pem", *self.after_expiry)
+        said = verification(path, self.ca, *self.after_expiry)
         self.assertEqual(said.returncode, 0, said.stdout + said.stderr)
         self.assertIn("Timestamp Server Signature verification: ok", said.stdout)
         self.assertIn("Signature verification: ok", said.stdout)
         self.assertTrue(self.started <= timestamp_time(said.stdout) <= self.ended, said.stdout)
         bare = sign_without_timestamp(path, self.certificate, self.epoch,
                                       self.folder / f"bare-{path.name}")
-        said = verification(bare, self.folder / "ca.pem", *self.after_expiry)
+        said = verification(bare, self.ca, *self.after_expiry)
         self.assertNotEqual(said.returncode, 0, said.stdout)
         self.assertIn("Timestamp is not available", said.stdout)
         self.assertIn("Error: certificate has expired", said.stdout)
