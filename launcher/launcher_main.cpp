@@ -6,76 +6,23 @@
 #include <vector>
 
 #include "launcher/paths.h"
-#include "launcher/rewritten_names.h"
+#include "launcher/program_path.h"
 #include "launcher/runner.h"
-#include "platform/command_line.h"
 #include "platform/text.h"
 
 namespace {
 
-// Started with any number of parameters but one.
-struct Usage {};
-
-// What the command line asks for: the usage notice, the one file as the ANSI functions and the
-// interpreter take it, or a refusal. When the command line is the exact image of the one the caller
-// passed in UTF-16, its parameter is taken as it arrived. Otherwise the image holds look-alikes
-// that may name another file (Ł as L) or split one name in two (a fullwidth quote as a quote), so
-// the parameters are counted on the caller's own line, and the one taken in the form of AnsiPathOf,
-// or refused when it has none. Either way a name that Windows would read as another file or as a
-// device is mended or refused first.
-std::variant<Usage, std::string, Refusal> ProgramFileName(Platform& platform) {
-  const char* commandLine = platform.GetCommandLineA();
-  const std::wstring callersLine = platform.GetCommandLineW();
-  const bool exact = ExactAnsiOf(platform, callersLine) == commandLine;
-  std::string file;
-  std::wstring name;
-  if (exact) {
-    std::vector<std::string> parameters = CommandParameters(commandLine);
-    if (parameters.size() != 1) return Usage{};
-    file = std::move(parameters.front());
-    name = WideOf(platform, file);
-  } else {
-    std::vector<std::wstring> parameters = CommandParameters(callersLine);
-    if (parameters.size() != 1) return Usage{};
-    name = std::move(parameters.front());
-  }
-  Rewriting rewriting = RewritingOf(platform, name);
-  AnsiPath ansi = rewriting.rewritten ? std::move(rewriting.mended)
-                  : exact             ? AnsiPath{std::move(file), {}}
-                                      : AnsiPathOf(platform, name);
-  if (ansi.path.empty()) return std::move(ansi.whyNot);
-  return std::move(ansi.path);
-}
-
-// What the interpreter is given for the file: the file as given when, from the working folder now,
-// it names what it named from the start folder, fullPath, and that absolute form otherwise. The
-// platform decides what a path names, whatever its form (sub/demo.bas, .\demo.bas, ..\x\demo.bas,
-// C:demo.bas). What the interpreter opens is then fullPath, whatever form it is given: when that
-// is too long for an ANSI program to open, it is given the short form if that one is not.
-std::string InterpreterArgument(Platform& platform, const std::string& file,
-                                const std::string& fullPath) {
-  if (fullPath.empty()) return file;
-  std::string argument = FullPathOf(platform, file) == fullPath ? file : fullPath;
-  // Counted in bytes, which are never fewer than the characters.
-  if (fullPath.size() >= MAX_PATH) {
-    const std::string shortForm = ShortFormOf(platform, fullPath);
-    if (!shortForm.empty() && shortForm.size() < MAX_PATH) argument = shortForm;
-  }
-  return argument;
-}
-
 // Moves to the file's folder, writes the lines, and runs the interpreter on the file until it has
 // ended; or says why it cannot.
 std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& output,
-                                        const std::string& file) {
+                                        const ProgramPath& program) {
   output.WriteLine(WorkingFolder(platform));
   output.WriteLine("");
   // When the folder cannot be entered, the interpreter runs in the start folder all the same.
-  const std::string fullPath = FullPathOf(platform, file);
-  ChangeWorkingFolder(platform, FolderPartOf(fullPath, SystemLeadBytes(platform)));
+  ChangeWorkingFolder(platform, FolderPartOf(program.fullPath, SystemLeadBytes(platform)));
   output.WriteLine(WorkingFolder(platform));
   output.WriteLine("");
-  output.WriteLine(file);
+  output.WriteLine(program.file);
   output.WriteLine("");
   // The lines go before anything of the interpreter's in a log, and a failed write stops the launch
   // here, before the interpreter starts.
@@ -86,7 +33,7 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
     return Refusal{Reason::StartFailed, WideOf(platform, InterpreterProgram), ERROR_FILE_NOT_FOUND};
   }
   if (interpreter.path.empty()) return interpreter.whyNot;
-  const std::string argument = InterpreterArgument(platform, file, fullPath);
+  const std::string argument = InterpreterArgumentOf(platform, program);
   DWORD interpreterStatus;
   const DWORD startError =
       RunProgramAndWait(platform, interpreter.path,
@@ -111,13 +58,13 @@ DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   // Without a console (all standard handles redirected) there is no title to set.
   platform.SetConsoleTitleA(ConsoleTitle);
 
-  const std::variant<Usage, std::string, Refusal> parameter = ProgramFileName(platform);
+  const std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
   if (std::holds_alternative<Usage>(parameter)) {
     platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION);
     return 0;
   }
   const Refusal* refused = std::get_if<Refusal>(&parameter);
   const std::optional<Refusal> refusal =
-      refused ? *refused : RunInterpreterOn(platform, output, std::get<std::string>(parameter));
+      refused ? *refused : RunInterpreterOn(platform, output, std::get<ProgramPath>(parameter));
   return refusal ? Report(platform, *refusal) : 0;
 }

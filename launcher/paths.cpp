@@ -3,13 +3,31 @@
 #include <cstring>
 
 #include "launcher/fetch_text.h"
+#include "platform/path_syntax.h"
 #include "platform/text.h"
 
 namespace {
 
-// The short form of path when the platform has one that differs from the path, that reads back as
-// the same file and that the code page holds exactly; otherwise none, and why not.
-AnsiPath ExactShortFormOf(Platform& platform, const std::wstring& path) {
+std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
+  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetEnvironmentVariableW(name, buffer, size);
+  });
+}
+
+// The launcher's own folder, when it is a fully qualified one. Wine gives a program started from a
+// share the path UNC\server\share\..., which would read as a folder below the working folder: it is
+// the share's. Anything else is left out, never looked for from the working folder.
+std::string LauncherFolder(Platform& platform, const LeadBytes& leadBytes) {
+  std::wstring launcher = FetchText<WCHAR>(
+      [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
+  if (launcher.rfind(LR"(UNC\)", 0) == 0) launcher.replace(0, 3, L"\\");
+  if (!IsFullyQualified(launcher)) return {};
+  return FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
+}
+
+}  // namespace
+
+AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
   const std::wstring shortForm = PlatformShortPathOf(platform, path);
   if (shortForm.empty()) {
     return {{}, {Reason::ShortNameUnreadable, path, platform.GetLastError()}};
@@ -20,51 +38,19 @@ AnsiPath ExactShortFormOf(Platform& platform, const std::wstring& path) {
   // name (one unpacked from an archive, say): then the short form names that file. It is taken only
   // when it reads back as the same file as the path itself.
   const std::wstring longForm = PlatformLongPathOf(platform, shortForm);
-  if (longForm.empty() || longForm != PlatformLongPathOf(platform, path)) {
+  // Names are compared as the file system compares them: GetLongPathNameW keeps as typed each part
+  // that is not shaped as a short name, in the case it was typed in.
+  const std::wstring pathsLongForm = PlatformLongPathOf(platform, path);
+  if (longForm.empty() ||
+      platform.CompareStringOrdinal(longForm.c_str(), static_cast<int>(longForm.size()),
+                                    pathsLongForm.c_str(), static_cast<int>(pathsLongForm.size()),
+                                    TRUE) != CSTR_EQUAL) {
     return {{}, {Reason::ShortNameOfAnother, path}};
   }
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
   if (!exact) return {{}, {Reason::ShortNameNotExact, path}};
   return {std::move(*exact), {}};
 }
-
-std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
-  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
-    return platform.GetEnvironmentVariableW(name, buffer, size);
-  });
-}
-
-template <typename Char>
-bool IsSlash(Char c) {
-  return c == '\\' || c == '/';
-}
-
-template <typename Char>
-bool HasDriveAndRoot(std::basic_string_view<Char> path) {
-  return path.size() >= 3 && path[1] == ':' && IsSlash(path[2]);
-}
-
-// A drive and its root (C:\...), or a server and a share (\\server\share...).
-bool IsAbsoluteFolder(std::wstring_view folder) {
-  if (HasDriveAndRoot(folder)) return true;
-  if (folder.size() < 2 || folder[0] != L'\\' || folder[1] != L'\\') return false;
-  const std::size_t server = folder.find(L'\\', 2);
-  return server != std::wstring_view::npos && server > 2 && server + 1 < folder.size() &&
-         folder[server + 1] != L'\\';
-}
-
-// The launcher's own folder, when it is an absolute one. Wine gives a program started from a share
-// the path UNC\server\share\..., which would read as a folder below the working folder: it is the
-// share's. Anything else that is not absolute is left out, never looked for from the working folder.
-std::string LauncherFolder(Platform& platform, const LeadBytes& leadBytes) {
-  std::wstring launcher = FetchText<WCHAR>(
-      [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
-  if (launcher.rfind(LR"(UNC\)", 0) == 0) launcher.replace(0, 3, L"\\");
-  if (!IsAbsoluteFolder(launcher)) return {};
-  return FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
-}
-
-}  // namespace
 
 std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path) {
   return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
@@ -97,12 +83,12 @@ LeadBytes SystemLeadBytes(Platform& platform) {
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path) {
   if (std::optional<std::string> exact = ExactAnsiOf(platform, path)) return {std::move(*exact), {}};
-  return ExactShortFormOf(platform, path);
+  return ShortAnsiPathOf(platform, path);
 }
 
 std::string ShortFormOf(Platform& platform, const std::string& path) {
   if (path.empty()) return {};
-  return ExactShortFormOf(platform, WideOf(platform, path)).path;
+  return ShortAnsiPathOf(platform, WideOf(platform, path)).path;
 }
 
 std::string FullPathOf(Platform& platform, const std::string& path) {
@@ -150,7 +136,7 @@ std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {
     if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') {
       entry = entry.substr(1, entry.size() - 2);
     }
-    if (IsAbsoluteFolder(entry)) folders.emplace_back(entry);
+    if (IsFullyQualified(entry)) folders.emplace_back(entry);
   }
   return folders;
 }

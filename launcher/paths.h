@@ -35,8 +35,11 @@ struct AnsiPath {
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path);
 
-// The short form of path when it has one that the code page holds exactly, that differs from the
-// path itself and that reads back as the same file; empty otherwise.
+// The short form of path when it has one that differs from the path, that reads back as the same
+// file and that the code page holds exactly; otherwise none, and why not.
+AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path);
+
+// The same for a path in the code page; empty when it has none.
 std::string ShortFormOf(Platform& platform, const std::string& path);
 
 // The absolute form of path, in the form of AnsiPathOf; empty when the platform cannot make it or the

@@ -18,6 +18,8 @@ enum class Reason {
   // A name that Windows reads as another file, or as no file.
   DroppedDotOrSpace,
   Device,
+  LookupFailed,  // the platform could not say whether the file spelled is there (error)
+  FileTooDeep,   // its path is too long for an ANSI program, and it has no short form
   // The interpreter.
   ProgramTooDeep,  // its path is too long for the ANSI functions, and it has no short form
   StartFailed,     // the platform would not start it (error)

@@ -54,6 +54,14 @@ class Platform {
   virtual BOOL SetCurrentDirectoryA(LPCSTR folder) = 0;
   virtual DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) = 0;
   virtual DWORD GetFileAttributesA(LPCSTR path) = 0;
+  virtual DWORD GetFileAttributesW(LPCWSTR path) = 0;
+  virtual HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) = 0;
+  virtual BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) = 0;
+  virtual BOOL FindClose(HANDLE search) = 0;
+  // Compares two names as the file system does, case ignored when asked: CSTR_EQUAL when they are
+  // the same, and 0 on failure.
+  virtual int CompareStringOrdinal(LPCWSTR first, int firstLength, LPCWSTR second, int secondLength,
+                                   BOOL ignoreCase) = 0;
 
   // Processes
   virtual BOOL CreateProcessA(LPCSTR application, LPSTR commandLine,

@@ -132,6 +132,18 @@ class Win32Platform final : public Platform {
     return ::GetCurrentDirectoryW(size, buffer);
   }
   DWORD GetFileAttributesA(LPCSTR path) override { return ::GetFileAttributesA(path); }
+  DWORD GetFileAttributesW(LPCWSTR path) override { return ::GetFileAttributesW(path); }
+  HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) override {
+    return ::FindFirstFileW(pattern, found);
+  }
+  BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) override {
+    return ::FindNextFileW(search, found);
+  }
+  BOOL FindClose(HANDLE search) override { return ::FindClose(search); }
+  int CompareStringOrdinal(LPCWSTR first, int firstLength, LPCWSTR second, int secondLength,
+                           BOOL ignoreCase) override {
+    return ::CompareStringOrdinal(first, firstLength, second, secondLength, ignoreCase);
+  }
 
   BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, SECURITY_ATTRIBUTES* processAttributes,
                       SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,

@@ -2,66 +2,76 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <vector>
+
+#include "platform/path_syntax.h"
 
 namespace {
 
-const std::wstring Unrewritten = LR"(\\?\)";
-const std::wstring DevicePrefix = LR"(\\.\)";
-
-bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::wstring Lower(std::wstring text) {
-  for (WCHAR& c : text) c = static_cast<WCHAR>(std::towlower(c));
-  return text;
-}
-
-// The drive (C:) or share (\\server\share) that an absolute path starts with.
-std::wstring RootOf(const std::wstring& path) {
-  if (!StartsWith(path, LR"(\\)")) return path.substr(0, 2);
-  const std::size_t server = path.find(L'\\', 2);
-  if (server == std::wstring::npos) return path;
-  return path.substr(0, std::min(path.find(L'\\', server + 1), path.size()));
-}
-
-std::vector<std::wstring> NamesOf(const std::wstring& path) {
-  std::vector<std::wstring> names;
-  for (std::size_t at = 0; at <= path.size();) {
-    const std::size_t end = std::min(path.find(L'\\', at), path.size());
-    if (end > at) names.push_back(path.substr(at, end - at));
-    at = end + 1;
+// The file system's upper case of a letter, for the scripts that names in the tests are written in:
+// Latin with its accents and strokes, Greek, Cyrillic and the fullwidth forms. Never one letter into
+// two (ß stays ß), and the dotless and dotted i stay as they are.
+WCHAR UpperCaseOf(WCHAR c) {
+  const unsigned u = static_cast<unsigned>(c);
+  const auto minus = [&](unsigned by) { return static_cast<WCHAR>(u - by); };
+  if (u >= L'a' && u <= L'z') return minus(0x20);
+  if (u < 0x80) return c;
+  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return minus(0x20);
+  if (u == 0xFF) return static_cast<WCHAR>(0x178);
+  // Pairs of capital and small letters in Latin Extended-A.
+  if ((u >= 0x100 && u <= 0x12F) || (u >= 0x132 && u <= 0x137) || (u >= 0x14A && u <= 0x177)) {
+    return u % 2 == 1 ? minus(1) : c;
   }
-  return names;
+  if ((u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E)) return u % 2 == 0 ? minus(1) : c;
+  if ((u >= 0x3B1 && u <= 0x3C1) || (u >= 0x3C3 && u <= 0x3CB)) return minus(0x20);
+  if (u >= 0x430 && u <= 0x44F) return minus(0x20);
+  if (u >= 0x450 && u <= 0x45F) return minus(0x50);
+  if (u >= 0xFF41 && u <= 0xFF5A) return minus(0x20);
+  return c;
+}
+
+std::wstring Upper(std::wstring_view text) {
+  std::wstring upper(text);
+  for (WCHAR& c : upper) c = UpperCaseOf(c);
+  return upper;
+}
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
 
 // The device that a name stands for, when it is one: its part before the first dot, trailing
-// spaces dropped, is the name of a device.
-std::optional<std::wstring> DeviceOf(const std::wstring& name, bool withExtensions) {
-  static const std::wstring devices[] = {
-      L"con",  L"prn",  L"aux",  L"nul",  L"com1", L"com2", L"com3", L"com4",  L"com5",   L"com6",
-      L"com7", L"com8", L"com9", L"lpt1", L"lpt2", L"lpt3", L"lpt4", L"lpt5",  L"lpt6",   L"lpt7",
-      L"lpt8", L"lpt9", L"conin$", L"conout$"};
+// spaces dropped, is the name of a device. COM and LPT take the digits 1 to 9 and, on Windows, the
+// superscripts ¹, ² and ³.
+std::optional<std::wstring> DeviceOf(std::wstring_view name, bool withExtensions) {
   const std::size_t dot = name.find(L'.');
-  if (dot != std::wstring::npos && !withExtensions) return std::nullopt;
-  std::wstring base = name.substr(0, dot);
-  while (!base.empty() && base.back() == L' ') base.pop_back();
-  for (const std::wstring& device : devices) {
-    if (Lower(base) == device) return base;
+  if (dot != std::wstring_view::npos && !withExtensions) return std::nullopt;
+  std::wstring_view base = name.substr(0, dot);
+  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+  const std::wstring upper = Upper(base);
+  static const std::wstring bare[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  const bool port = upper.size() == 4 && (StartsWith(upper, L"COM") || StartsWith(upper, L"LPT")) &&
+                    ((upper[3] >= L'1' && upper[3] <= L'9') || upper[3] == L'\u00b9' ||
+                     upper[3] == L'\u00b2' || upper[3] == L'\u00b3');
+  if (port || std::find(std::begin(bare), std::end(bare), upper) != std::end(bare)) {
+    return std::wstring(base);
   }
   return std::nullopt;
 }
 
-// An absolute path without its \\?\, in the form of the rest: \\?\UNC\server\share as \\server\share.
-std::wstring WithoutUnrewritten(const std::wstring& path) {
-  if (!StartsWith(path, Unrewritten)) return path;
-  const std::wstring rest = path.substr(Unrewritten.size());
-  return StartsWith(rest, LR"(UNC\)") ? L"\\" + rest.substr(3) : rest;
+// Whether a name could be a short name, which GetLongPathNameW then reads as the name it stands
+// for; it keeps any other part as typed.
+bool ShapedAsShortName(std::wstring_view name) {
+  const std::size_t dot = name.find(L'.');
+  const std::wstring_view base = name.substr(0, dot);
+  const std::wstring_view extension =
+      dot == std::wstring_view::npos ? std::wstring_view() : name.substr(dot + 1);
+  return !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
+         extension.find(L'.') == std::wstring_view::npos &&
+         name.find(L' ') == std::wstring_view::npos;
 }
 
-std::wstring WithUnrewritten(const std::wstring& path) {
-  return StartsWith(path, LR"(\\)") ? Unrewritten + L"UNC" + path.substr(1) : Unrewritten + path;
+std::wstring NameOf(const std::wstring& longPath) {
+  return longPath.substr(longPath.rfind(L'\\') + 1);
 }
 
 }  // namespace
@@ -70,6 +80,19 @@ FakeFileSystem::FakeFileSystem() {
   AddFolder(workingFolder);
   AddFile(LR"(C:\bin\TolvaneLauncher.exe)");
   AddFile(LR"(C:\bin\Tolvane.exe)");
+}
+
+bool FakeFileSystem::SameName(const std::wstring& first, const std::wstring& second) {
+  return Upper(first) == Upper(second);
+}
+
+// The drive (C:) or share (\\server\share) that a fully qualified path starts with.
+std::wstring FakeFileSystem::RootOf(const std::wstring& path) const {
+  const std::wstring plain = WithoutExtendedLength(path);
+  std::size_t root = RootLengthOf(plain);
+  if (root == 0) return plain.substr(0, 2);
+  if (IsSeparator(plain[root - 1])) --root;
+  return plain.substr(0, root);
 }
 
 void FakeFileSystem::AddFolder(const std::wstring& path, const std::wstring& shortName) {
@@ -82,14 +105,16 @@ void FakeFileSystem::AddFile(const std::wstring& path, const std::wstring& short
 
 void FakeFileSystem::Add(const std::wstring& path, const std::wstring& shortName, bool folder) {
   const std::wstring root = RootOf(path);
-  entries_.insert({Lower(root), Entry{root, root, true}});
+  entries_.insert({Upper(root), Entry{root, root, true}});
   std::wstring at = root;
-  const std::vector<std::wstring> names = NamesOf(path.substr(root.size()));
+  const std::vector<std::wstring_view> names = PartsOf(path);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    at += L"\\" + names[i];
+    at += L"\\";
+    at += names[i];
     const bool last = i + 1 == names.size();
-    const std::wstring own = last && !shortName.empty() ? shortName : ComputedShortName(names[i]);
-    Entry& entry = entries_[Lower(at)];
+    const std::wstring own =
+        last && !shortName.empty() ? shortName : ComputedShortName(std::wstring(names[i]));
+    Entry& entry = entries_[Upper(at)];
     if (entry.longPath.empty() || last) entry = Entry{at, own, !last || folder};
   }
 }
@@ -97,7 +122,8 @@ void FakeFileSystem::Add(const std::wstring& path, const std::wstring& shortName
 void FakeFileSystem::Remove(const std::wstring& path) {
   const std::optional<std::wstring> found = Find(path);
   if (!found) return;
-  const std::wstring key = Lower(*found);
+  std::wstring key = Upper(*found);
+  if (IsSeparator(key.back())) key.pop_back();
   for (auto entry = entries_.begin(); entry != entries_.end();) {
     const bool below = entry->first == key || StartsWith(entry->first, key + L"\\");
     entry = below ? entries_.erase(entry) : std::next(entry);
@@ -105,123 +131,186 @@ void FakeFileSystem::Remove(const std::wstring& path) {
 }
 
 std::wstring FakeFileSystem::FullPath(const std::wstring& given, bool literally) const {
-  if (given.empty() || StartsWith(given, Unrewritten)) return given;
+  if (given.empty() || StartsWith(given, ExtendedLengthPrefix)) return given;
   std::wstring path = given;
   std::replace(path.begin(), path.end(), L'/', L'\\');
   if (StartsWith(path, DevicePrefix)) return path;
   std::wstring base;  // the folder that the rest of the path starts from
   std::wstring rest = path;
   const bool drive = path.size() >= 2 && path[1] == L':';
-  if (StartsWith(path, LR"(\\)")) {
-    base = RootOf(path);
-    rest = path.substr(base.size());
-  } else if (drive && path.size() >= 3 && path[2] == L'\\') {
-    base = path.substr(0, 2);
-    rest = path.substr(3);
+  if (const std::size_t root = RootLengthOf(path); root != 0) {
+    base = path.substr(0, root);
+    rest = path.substr(root);
   } else if (drive) {
     const WCHAR letter = static_cast<WCHAR>(std::towupper(path[0]));
     const auto other = driveFolders.find(letter);
     base = static_cast<WCHAR>(std::towupper(workingFolder[0])) == letter ? workingFolder
            : other != driveFolders.end()             ? other->second
-                                                     : std::wstring{letter, L':'};
+                                                     : std::wstring{letter, L':', L'\\'};
     rest = path.substr(2);
   } else if (path[0] == L'\\') {
-    base = RootOf(workingFolder);
+    base = RootOf(workingFolder) + L"\\";
     rest = path.substr(1);
   } else {
     base = workingFolder;
   }
-  // The base's names stand as they are: a working folder is taken as the platform keeps it.
+  // The base's parts stand as they are: a working folder is taken as the platform keeps it.
   const std::wstring root = RootOf(base);
-  std::vector<std::wstring> names = NamesOf(base.substr(root.size()));
-  for (std::wstring name : NamesOf(rest)) {
+  std::vector<std::wstring> names;
+  for (const std::wstring_view name : PartsOf(base)) names.emplace_back(name);
+  const std::vector<std::wstring_view> parts = PartsOf(rest);
+  const bool endsInSeparator = !rest.empty() && rest.back() == L'\\';
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size() && !endsInSeparator;
+    const std::wstring_view name = literally ? parts[i] : NormalisedPart(parts[i], last);
     if (name == L".") continue;
     if (name == L"..") {
       if (!names.empty()) names.pop_back();
       continue;
     }
-    while (!literally && !name.empty() && (name.back() == L'.' || name.back() == L' ')) {
-      name.pop_back();
-    }
-    if (!name.empty()) names.push_back(name);
+    if (!name.empty()) names.emplace_back(name);
   }
   if (!literally && !names.empty()) {
     if (const std::optional<std::wstring> device = DeviceOf(names.back(), devicesWithExtensions)) {
-      return DevicePrefix + *device;
+      return std::wstring(DevicePrefix) + *device;
     }
   }
   std::wstring full = root;
   for (const std::wstring& name : names) full += L"\\" + name;
-  if (names.empty() || (!rest.empty() && rest.back() == L'\\')) full += L'\\';
+  if (names.empty() || endsInSeparator) full += L'\\';
   return full;
 }
 
-std::optional<std::wstring> FakeFileSystem::Look(const std::wstring& path) const {
-  if (path.empty() || StartsWith(path, DevicePrefix)) return std::nullopt;
-  const std::wstring full = WithoutUnrewritten(path);
-  const std::wstring root = RootOf(full);
-  const auto rootEntry = entries_.find(Lower(root));
-  if (rootEntry == entries_.end()) return std::nullopt;
-  std::wstring current = rootEntry->second.longPath;
-  for (const std::wstring& name : NamesOf(full.substr(root.size()))) {
-    const auto own = entries_.find(Lower(current + L"\\" + name));
-    if (own != entries_.end()) {
-      current = own->second.longPath;
-      continue;
+FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
+  Walk walk;
+  if (path.empty() || StartsWith(path, DevicePrefix)) return walk;
+  const auto rootEntry = entries_.find(Upper(RootOf(path)));
+  if (rootEntry == entries_.end()) return walk;
+  const Entry* current = &rootEntry->second;
+  const std::wstring plain = WithoutExtendedLength(path);
+  const std::vector<std::wstring_view> parts = PartsOf(plain);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::wstring name(parts[i]);
+    const Entry* next = nullptr;
+    bool byLongName = true;
+    if (current->folder) {
+      const auto own = entries_.find(Upper(current->longPath + L"\\" + name));
+      if (own != entries_.end()) {
+        next = &own->second;
+      } else {
+        byLongName = false;
+        for (const auto& [key, entry] : entries_) {
+          if (entry.longPath.size() > current->longPath.size() &&
+              SameName(entry.longPath.substr(0, entry.longPath.rfind(L'\\')), current->longPath) &&
+              SameName(entry.shortName, name)) {
+            next = &entry;
+            break;
+          }
+        }
+      }
     }
-    const auto bearer = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
-      const std::wstring& longPath = entry.second.longPath;
-      return Lower(longPath.substr(0, longPath.rfind(L'\\'))) == Lower(current) &&
-             Lower(entry.second.shortName) == Lower(name);
-    });
-    if (bearer == entries_.end()) return std::nullopt;
-    current = bearer->second.longPath;
+    if (next == nullptr) {
+      walk.lastMissing = current->folder && i + 1 == parts.size();
+      return walk;
+    }
+    walk.entries.push_back(next);
+    walk.byLongName.push_back(byLongName);
+    current = next;
   }
-  return current == root ? current + L"\\" : current;
+  walk.entries.insert(walk.entries.begin(), &rootEntry->second);
+  walk.byLongName.insert(walk.byLongName.begin(), true);
+  walk.found = true;
+  return walk;
 }
 
 std::optional<std::wstring> FakeFileSystem::Find(const std::wstring& path) const {
-  return Look(FullPath(path));
+  const Walk walk = Look(FullPath(path));
+  if (!walk.found) return std::nullopt;
+  const std::wstring& found = walk.entries.back()->longPath;
+  return walk.entries.size() == 1 ? found + L"\\" : found;
 }
 
 std::optional<std::wstring> FakeFileSystem::FindLiterally(const std::wstring& path) const {
-  return Look(FullPath(path, true));
+  const Walk walk = Look(FullPath(path, true));
+  if (!walk.found) return std::nullopt;
+  const std::wstring& found = walk.entries.back()->longPath;
+  return walk.entries.size() == 1 ? found + L"\\" : found;
 }
 
 bool FakeFileSystem::IsFolder(const std::wstring& longPath) const {
-  std::wstring key = Lower(longPath);
+  std::wstring key = Upper(longPath);
   if (key.size() > 1 && key.back() == L'\\') key.pop_back();
   const auto entry = entries_.find(key);
   return entry != entries_.end() && entry->second.folder;
 }
 
-std::optional<std::wstring> FakeFileSystem::Form(const std::wstring& path, bool shortForm) const {
-  const std::optional<std::wstring> found = Find(path);
-  if (!found) return std::nullopt;
-  std::wstring form = *found;
-  if (shortForm && shortNames) {
-    const std::wstring root = RootOf(*found);
-    std::wstring at = root;
-    form = root;
-    for (const std::wstring& name : NamesOf(found->substr(root.size()))) {
-      at += L"\\" + name;
-      form += L"\\" + entries_.at(Lower(at)).shortName;
-    }
-    if (form == root) form += L'\\';
-  }
-  // The form keeps the trailing backslash it was asked with.
-  if (form.back() != L'\\' && !path.empty() && (path.back() == L'\\' || path.back() == L'/')) {
+std::optional<std::wstring> FakeFileSystem::ShortPath(const std::wstring& path) const {
+  const std::wstring full = FullPath(path);
+  const Walk walk = Look(full);
+  if (!walk.found) return std::nullopt;
+  // The root as the path has it, then each part's short name.
+  const std::size_t rootLength = RootLengthOf(full);
+  std::wstring form = full.substr(0, rootLength);
+  if (!form.empty() && !IsSeparator(form.back())) form += L'\\';
+  for (std::size_t i = 1; i < walk.entries.size(); ++i) {
+    form += shortNames ? walk.entries[i]->shortName : NameOf(walk.entries[i]->longPath);
     form += L'\\';
   }
-  return StartsWith(path, Unrewritten) ? WithUnrewritten(form) : form;
-}
-
-std::optional<std::wstring> FakeFileSystem::ShortPath(const std::wstring& path) const {
-  return Form(path, true);
+  if (walk.entries.size() > 1 && !IsSeparator(full.back())) form.pop_back();
+  return form;
 }
 
 std::optional<std::wstring> FakeFileSystem::LongPath(const std::wstring& path) const {
-  return Form(path, false);
+  const std::wstring full = FullPath(path);
+  const Walk walk = Look(full);
+  if (!walk.found) return std::nullopt;
+  const std::size_t rootLength = RootLengthOf(full);
+  std::wstring form = full.substr(0, rootLength);
+  if (!form.empty() && !IsSeparator(form.back())) form += L'\\';
+  const std::vector<std::wstring_view> parts = PartsOf(full);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    form += ShapedAsShortName(parts[i]) ? NameOf(walk.entries[i + 1]->longPath)
+                                        : std::wstring(parts[i]);
+    form += L'\\';
+  }
+  if (!parts.empty() && !IsSeparator(full.back())) form.pop_back();
+  return form;
+}
+
+DWORD FakeFileSystem::Attributes(const std::wstring& path, DWORD& error) const {
+  const Walk walk = Look(FullPath(path));
+  if (!walk.found) {
+    error = walk.lastMissing ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return walk.entries.back()->folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+std::optional<std::vector<FakeFileSystem::Listed>> FakeFileSystem::List(const std::wstring& folder,
+                                                                        DWORD& error) const {
+  const Walk walk = Look(FullPath(folder));
+  if (!walk.found || !walk.entries.back()->folder) {
+    error = ERROR_PATH_NOT_FOUND;
+    return std::nullopt;
+  }
+  const std::wstring& at = walk.entries.back()->longPath;
+  std::vector<Listed> listed;
+  if (walk.entries.size() > 1) listed = {{L".", L"", true}, {L"..", L"", true}};
+  std::vector<Listed> names;
+  for (const auto& [key, entry] : entries_) {
+    if (entry.longPath.size() <= at.size() || !SameName(entry.longPath.substr(0, at.size()), at) ||
+        entry.longPath[at.size()] != L'\\' ||
+        entry.longPath.find(L'\\', at.size() + 1) != std::wstring::npos) {
+      continue;
+    }
+    const std::wstring name = NameOf(entry.longPath);
+    const bool own = !shortNames || entry.shortName == name;
+    names.push_back({name, own ? L"" : entry.shortName, entry.folder});
+  }
+  std::sort(names.begin(), names.end(),
+            [](const Listed& a, const Listed& b) { return Upper(a.name) < Upper(b.name); });
+  listed.insert(listed.end(), names.begin(), names.end());
+  return listed;
 }
 
 std::wstring FakeFileSystem::ComputedShortName(const std::wstring& name) {

@@ -1,13 +1,15 @@
 // A small in-memory file system that reads names as Windows does, for the fake platform: drives and
 // shares that hold folders and files, each with a long name and a short (8.3) name. The full path of
-// a name is made from the working folders, with each part's trailing dots and spaces dropped and a
-// device's name read as the device; a name is then looked up part by part, by long or short name,
-// case ignored. A \\?\ path is taken as it stands, unrewritten.
+// a name is made from the working folders by the rules of platform/path_syntax.h, with a device's
+// name read as the device; a name is then looked up part by part, by long or short name, case folded
+// as the file system folds it. An extended-length path (\\?\) is taken as it stands. The table of
+// path calls (path_calls.h) holds these answers to the platform's own.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/windows_types.h"
 
@@ -33,10 +35,10 @@ class FakeFileSystem {
   // only the bare name.
   bool devicesWithExtensions = true;
 
-  // What GetFullPathNameW makes of path: absolute, with / as \, . and .. gone, each part's trailing
-  // dots and spaces dropped, and \\.\NAME for a device's name; a \\?\ path as it is. With literally,
-  // the parts keep their dots and spaces and no name is a device: the path as the caller spelled it.
-  // Empty for an empty path.
+  // What GetFullPathNameW makes of path: absolute, with / as \, . and .. gone, its parts rewritten
+  // as Windows rewrites them, and \\.\NAME for a device's name; an extended-length path as it is.
+  // With literally, the parts keep their dots and spaces and no name is a device: the path as the
+  // caller spelled it. Empty for an empty path.
   std::wstring FullPath(const std::wstring& path, bool literally = false) const;
 
   // The long path of the entry that path names, or none.
@@ -45,14 +47,29 @@ class FakeFileSystem {
   std::optional<std::wstring> FindLiterally(const std::wstring& path) const;
   bool IsFolder(const std::wstring& longPath) const;
 
-  // GetShortPathNameW's and GetLongPathNameW's answers: the absolute short or long form of the entry
-  // that path names, with its \\?\ when it has one; none when it names none.
+  // GetShortPathNameW's and GetLongPathNameW's answers for path, with its \\?\ when it has one; the
+  // long form keeps as typed each part that is not shaped as a short name. None when path names
+  // nothing, for which both fail with ERROR_FILE_NOT_FOUND, whether a file or a folder is missing.
   std::optional<std::wstring> ShortPath(const std::wstring& path) const;
   std::optional<std::wstring> LongPath(const std::wstring& path) const;
+  // GetFileAttributesW's answer, and INVALID_FILE_ATTRIBUTES with the error.
+  DWORD Attributes(const std::wstring& path, DWORD& error) const;
+
+  // What FindFirstFileW lists of the folder that path names, its true names and short names (empty
+  // where a name is its own short name), . and .. first below a root; none, with the error, when
+  // it names no folder.
+  struct Listed {
+    std::wstring name;
+    std::wstring shortName;
+    bool folder;
+  };
+  std::optional<std::vector<Listed>> List(const std::wstring& folder, DWORD& error) const;
 
   // The short name that Wine computes from a long one, whatever else the folder holds: the name
   // itself when it is a plain 8.3 name, otherwise up to four of its characters, ~, and a hash.
   static std::wstring ComputedShortName(const std::wstring& name);
+  // Whether two names are one to the file system: the same once each letter is in upper case.
+  static bool SameName(const std::wstring& first, const std::wstring& second);
 
  private:
   struct Entry {
@@ -60,11 +77,19 @@ class FakeFileSystem {
     std::wstring shortName;
     bool folder;
   };
+  // Where a lookup got to: the entries of the path's parts, in order, and whether each part was
+  // its entry's long name; found is false when a part named nothing.
+  struct Walk {
+    std::vector<const Entry*> entries;
+    std::vector<bool> byLongName;
+    bool found = false;
+    bool lastMissing = false;  // only the last part named nothing
+  };
 
   void Add(const std::wstring& path, const std::wstring& shortName, bool folder);
-  std::optional<std::wstring> Look(const std::wstring& full) const;
-  std::optional<std::wstring> Form(const std::wstring& path, bool shortForm) const;
+  Walk Look(const std::wstring& path) const;
+  std::wstring RootOf(const std::wstring& path) const;
 
-  // By the lower-case long path.
+  // By the long path, in upper case.
   std::map<std::wstring, Entry> entries_;
 };

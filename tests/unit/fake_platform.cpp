@@ -11,12 +11,14 @@ HANDLE const StandardOutputHandle = reinterpret_cast<HANDLE>(0x11);
 HANDLE const StandardErrorHandle = reinterpret_cast<HANDLE>(0x12);
 HANDLE const ProcessHandle = reinterpret_cast<HANDLE>(0x21);
 HANDLE const ThreadHandle = reinterpret_cast<HANDLE>(0x22);
+HANDLE const SearchHandle = reinterpret_cast<HANDLE>(0x31);
 
 std::string NameOf(HANDLE handle) {
   if (handle == StandardOutputHandle) return "stdout";
   if (handle == StandardErrorHandle) return "stderr";
   if (handle == ProcessHandle) return "process";
   if (handle == ThreadHandle) return "thread";
+  if (handle == SearchHandle) return "search";
   if (handle == nullptr) return "NULL";
   return "unknown handle";
 }
@@ -408,11 +410,18 @@ BOOL FakePlatform::WriteConsoleW(HANDLE console, const void* text, DWORD count, 
   return TRUE;
 }
 
-bool FakePlatform::AnsiPathFits(LPCSTR path, std::wstring& wide) {
+bool FakePlatform::AnsiPathFits(LPCSTR path, std::wstring& wide, std::size_t limit) {
   wide = Decode(path);
-  if (!ansiPathLimit || wide.size() < MAX_PATH) return true;
-  lastError_ = 206;  // ERROR_FILENAME_EXCED_RANGE
+  if (!ansiPathLimit || wide.size() < limit) return true;
+  lastError_ = ERROR_FILENAME_EXCED_RANGE;
   return false;
+}
+
+bool FakePlatform::LookupFails(const char* function) {
+  const auto failing = failingLookups.find(function);
+  if (failing == failingLookups.end()) return false;
+  lastError_ = failing->second;
+  return true;
 }
 
 DWORD FakePlatform::GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR*) {
@@ -423,6 +432,7 @@ DWORD FakePlatform::GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LP
 
 DWORD FakePlatform::GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
   Record("GetShortPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
+  if (LookupFails("GetShortPathNameW")) return 0;
   const std::optional<std::wstring> shortForm = files.ShortPath(path);
   if (!shortForm) return Fail(ERROR_FILE_NOT_FOUND);
   return Answer(*shortForm, buffer, size);
@@ -430,6 +440,7 @@ DWORD FakePlatform::GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
 
 DWORD FakePlatform::GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
   Record("GetLongPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
+  if (LookupFails("GetLongPathNameW")) return 0;
   const std::optional<std::wstring> longForm = files.LongPath(path);
   if (!longForm) return Fail(ERROR_FILE_NOT_FOUND);
   return Answer(*longForm, buffer, size);
@@ -439,11 +450,13 @@ BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
   Record("SetCurrentDirectoryA(" + Text(folder) + ")");
   std::wstring wide;
   if (!AnsiPathFits(folder, wide)) return FALSE;
-  const std::optional<std::wstring> found = files.Find(wide);
-  if (!found || !files.IsFolder(*found)) return Fail(ERROR_FILE_NOT_FOUND);
-  // Windows keeps the form it was given, and reports it without a trailing backslash.
+  // Windows keeps the form it was given, and reports it without a trailing backslash; with that
+  // backslash it must fit in MAX_PATH characters.
   std::wstring full = files.FullPath(wide);
   if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  if (ansiPathLimit && full.size() + 2 > MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
+  const std::optional<std::wstring> found = files.Find(wide);
+  if (!found || !files.IsFolder(*found)) return Fail(ERROR_FILE_NOT_FOUND);
   files.workingFolder = full;
   return TRUE;
 }
@@ -463,6 +476,72 @@ DWORD FakePlatform::GetFileAttributesA(LPCSTR path) {
     return INVALID_FILE_ATTRIBUTES;
   }
   return files.IsFolder(*found) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+DWORD FakePlatform::GetFileAttributesW(LPCWSTR path) {
+  Record("GetFileAttributesW(" + Text(path) + ")");
+  if (LookupFails("GetFileAttributesW")) return INVALID_FILE_ATTRIBUTES;
+  DWORD error = ERROR_SUCCESS;
+  const DWORD attributes = files.Attributes(path, error);
+  if (attributes == INVALID_FILE_ATTRIBUTES) lastError_ = error;
+  return attributes;
+}
+
+// Lists a folder: the pattern is the folder and \*, which is all the launcher asks.
+HANDLE FakePlatform::FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
+  Record("FindFirstFileW(" + Text(pattern) + ")");
+  const std::wstring text = pattern;
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, L"\\*") != 0) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (LookupFails("FindFirstFileW")) return INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  std::optional<std::vector<FakeFileSystem::Listed>> listing =
+      files.List(text.substr(0, text.size() - 1), error);
+  if (!listing) {
+    Fail(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (listing->empty()) {
+    Fail(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  listing_ = std::move(*listing);
+  listed_ = 0;
+  openHandles.insert("search");
+  FindNextFileW(SearchHandle, found);
+  return SearchHandle;
+}
+
+BOOL FakePlatform::FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
+  if (search != SearchHandle || openHandles.count("search") == 0) {
+    return Fail(ERROR_INVALID_HANDLE);
+  }
+  if (listed_ == listing_.size()) return Fail(ERROR_NO_MORE_FILES);
+  const FakeFileSystem::Listed& entry = listing_[listed_++];
+  *found = WIN32_FIND_DATAW{};
+  found->dwFileAttributes = entry.folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  std::copy(entry.name.begin(), entry.name.begin() + std::min<std::size_t>(entry.name.size(), MAX_PATH - 1),
+            found->cFileName);
+  std::copy(entry.shortName.begin(), entry.shortName.begin() + std::min<std::size_t>(entry.shortName.size(), 13),
+            found->cAlternateFileName);
+  return TRUE;
+}
+
+BOOL FakePlatform::FindClose(HANDLE search) {
+  Record("FindClose(" + NameOf(search) + ")");
+  if (search != SearchHandle || openHandles.erase("search") == 0) return Fail(ERROR_INVALID_HANDLE);
+  return TRUE;
+}
+
+int FakePlatform::CompareStringOrdinal(LPCWSTR first, int firstLength, LPCWSTR second,
+                                       int secondLength, BOOL ignoreCase) {
+  const std::wstring a = firstLength < 0 ? std::wstring(first) : std::wstring(first, firstLength);
+  const std::wstring b =
+      secondLength < 0 ? std::wstring(second) : std::wstring(second, secondLength);
+  const bool same = ignoreCase ? FakeFileSystem::SameName(a, b) : a == b;
+  return same ? CSTR_EQUAL : (a < b ? 1 : 3);
 }
 
 BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,

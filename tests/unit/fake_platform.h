@@ -56,6 +56,10 @@ class FakePlatform : public Platform {
   std::deque<DWORD> waitResults;              // WaitForSingleObject's answers, then WAIT_OBJECT_0
   DWORD childExitCode = 0;
   std::set<std::string> failingCloses;        // "process", "thread"
+  // Lookups that fail, by the function's name, with the error: GetShortPathNameW,
+  // GetLongPathNameW, GetFileAttributesW, FindFirstFileW (a folder one may enter but not list, a
+  // share's access-based enumeration, a network that has gone).
+  std::map<std::string, DWORD> failingLookups;
 
   // What the launcher did. What it wrote to a console is kept in UTF-8.
   std::vector<std::string> calls;
@@ -126,6 +130,12 @@ class FakePlatform : public Platform {
   BOOL SetCurrentDirectoryA(LPCSTR folder) override;
   DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) override;
   DWORD GetFileAttributesA(LPCSTR path) override;
+  DWORD GetFileAttributesW(LPCWSTR path) override;
+  HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) override;
+  BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) override;
+  BOOL FindClose(HANDLE search) override;
+  int CompareStringOrdinal(LPCWSTR first, int firstLength, LPCWSTR second, int secondLength,
+                           BOOL ignoreCase) override;
   BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, SECURITY_ATTRIBUTES* processAttributes,
                       SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
                       DWORD creationFlags, void* environment, LPCSTR currentFolder,
@@ -145,8 +155,14 @@ class FakePlatform : public Platform {
   DWORD Answer(const std::basic_string<Char>& text, Char* buffer, DWORD size);
   // The fake code page's bytes for text; false when a character has none and takes the default.
   bool Encode(std::wstring_view text, bool bestFitAllowed, std::string& bytes) const;
-  // A path that an ANSI function is given, as characters; false when it is too long for one.
-  bool AnsiPathFits(LPCSTR path, std::wstring& wide);
+  // A path that an ANSI function is given, as characters; false when it is too long for one,
+  // limit characters or more.
+  bool AnsiPathFits(LPCSTR path, std::wstring& wide, std::size_t limit = MAX_PATH);
+  // True, with the error set, when the lookup called function is to fail.
+  bool LookupFails(const char* function);
+  // The entries of the open listing, and the next to hand out.
+  std::vector<FakeFileSystem::Listed> listing_;
+  std::size_t listed_ = 0;
 
   std::string bestFitImage_;
   std::wstring callersLine_;

@@ -211,21 +211,34 @@ TEST_P(ParameterTest, EchoesTheParameterAndPassesAFormThatNamesTheSameFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, ParameterTest, testing::ValuesIn(ParameterCases),
                          CaseName<ParameterCase>);
 
+// A Windows with long paths enabled: the folder is entered whole and the lines show it whole, while
+// the interpreter, a program of the code page, gets the file's short form, or nothing at all.
 TEST(LauncherMainTest, PathsLongerThanMaxPathAndThanTheFirstBufferGoThroughWhole) {
   for (const std::size_t length : {300u, 1500u}) {
     SCOPED_TRACE(length);
     const std::string folder = "C:\\" + std::string(length, 'f') + "\\";
     const std::string file = folder + "demo.bas";
     FakePlatform platform = Dropped("TolvaneLauncher.exe \"" + file + "\"");
-    // A Windows with long paths enabled, on a volume without short names.
     platform.ansiPathLimit = false;
-    platform.files.shortNames = false;
+    platform.files.AddFolder(Wide(folder.substr(0, folder.size() - 1)), L"FFFFFF~1");
     platform.files.AddFile(Wide(file));
     EXPECT_EQ(Launch(platform), 0u);
     EXPECT_EQ(platform.standardOutput, "C:\\start\r\n\r\n" +
                                            folder.substr(0, folder.size() - 1) + "\r\n\r\n" +
                                            file + "\r\n\r\n");
-    EXPECT_EQ(CommandLines(platform), std::vector<std::string>{"Tolvane.exe \"" + file + "\""});
+    EXPECT_EQ(CommandLines(platform),
+              std::vector<std::string>{R"(Tolvane.exe "C:\FFFFFF~1\demo.bas")"});
+
+    // On a volume that keeps no short names, no form of it would open.
+    platform = Dropped("TolvaneLauncher.exe \"" + file + "\"");
+    platform.ansiPathLimit = false;
+    platform.files.shortNames = false;
+    platform.files.AddFile(Wide(file));
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardError, "Cannot run " + file +
+                                          ": its path is too long for the interpreter, and it has "
+                                          "no short form\r\n");
+    EXPECT_TRUE(platform.children.empty());
   }
 }
 
@@ -610,33 +623,40 @@ TEST(LauncherMainTest, ADoubleByteNameWithATrailingDotRunsByItsShortForm) {
   EXPECT_EQ(OpenedFile(platform), L"C:\\work\\\u8868.bas.");
 }
 
-// A start folder whose own name ends in a space, which its full path keeps and Windows drops when
-// it reads the path again: the file in it runs by its short form, never its twin's, in its folder.
-TEST(LauncherMainTest, AFileInAStartFolderWhoseNameEndsInASpaceIsNeverItsTwinsFile) {
+// A start folder whose own name ends in a space, which its full path keeps and Windows keeps too in
+// a part before a separator: the file in it is read as spelled, and so is a name of no file there,
+// never its twin's. A start folder ending in a dot is another matter: Windows reads the path below
+// it as its twin's, so that a name of no file there is refused.
+TEST(LauncherMainTest, AStartFolderEndingInASpaceIsReadAsSpelledAndOneEndingInADotIsNot) {
   FakePlatform platform = Dropped("TolvaneLauncher.exe demo.bas");
   platform.files.AddFolder(LR"(C:\dir )", L"DIR~1SP");
   platform.files.AddFile(LR"(C:\dir \demo.bas)");
   platform.files.AddFile(LR"(C:\dir\demo.bas)");
   platform.files.workingFolder = LR"(C:\dir )";
   EXPECT_EQ(Launch(platform), 0u);
-  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\DIR~1SP\demo.bas")"});
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "demo.bas")"});
   EXPECT_EQ(OpenedFile(platform), LR"(C:\dir \demo.bas)");
-  // A name of no file there would be its twin's file: refused.
+
   platform = Dropped("TolvaneLauncher.exe demo.bas");
   platform.files.AddFolder(LR"(C:\dir )");
   platform.files.AddFile(LR"(C:\dir\demo.bas)");
   platform.files.workingFolder = LR"(C:\dir )";
-  EXPECT_EQ(Launch(platform), ExitStatusRefused);
-  EXPECT_EQ(platform.standardError,
-            "Cannot run demo.bas: its name ends in a dot or a space, which Windows drops\r\n");
-  EXPECT_TRUE(platform.children.empty());
-  // So is a dot typed for a file that has none there: Windows would read it as the twin's file.
-  platform = Dropped("TolvaneLauncher.exe demo.bas.");
-  platform.files.AddFolder(LR"(C:\dir.)");
-  platform.files.AddFile(LR"(C:\dir\demo.bas)");
-  platform.files.workingFolder = LR"(C:\dir.)";
-  EXPECT_EQ(Launch(platform), ExitStatusRefused);
-  EXPECT_TRUE(platform.children.empty());
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "demo.bas")"});
+  EXPECT_EQ(OpenedFile(platform), std::nullopt);
+
+  for (const char* name : {"demo.bas", "demo.bas."}) {
+    SCOPED_TRACE(name);
+    platform = Dropped(std::string("TolvaneLauncher.exe ") + name);
+    platform.files.AddFolder(LR"(C:\dir.)");
+    platform.files.AddFile(LR"(C:\dir\demo.bas)");
+    platform.files.workingFolder = LR"(C:\dir.)";
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardError, std::string("Cannot run ") + name +
+                                          ": its name ends in a dot or a space, which Windows "
+                                          "drops\r\n");
+    EXPECT_TRUE(platform.children.empty());
+  }
 }
 
 // Windows 11 reads only a device's bare name as the device: there nul.bas is a file like any other.

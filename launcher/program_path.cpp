@@ -1,0 +1,188 @@
+#include "launcher/program_path.h"
+
+#include <vector>
+
+#include "launcher/paths.h"
+#include "platform/command_line.h"
+#include "platform/path_syntax.h"
+#include "platform/text.h"
+
+namespace {
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Where the first part of path that GetFullPathNameW rewrites begins (a last part ending in a dot
+// or a space, a part before a separator ending in a dot), or npos. A drive is no part.
+std::size_t FirstRewrittenPart(std::wstring_view path) {
+  std::size_t start = RootLengthOf(path);
+  if (start == 0 && path.size() >= 2 && path[1] == L':') start = 2;
+  for (std::size_t at = start; at <= path.size(); ++at) {
+    if (at < path.size() && !IsSeparator(path[at])) continue;
+    const std::wstring_view part = path.substr(start, at - start);
+    if (NormalisedPart(part, at == path.size()) != part) return start;
+    start = at + 1;
+  }
+  return std::wstring_view::npos;
+}
+
+bool Absent(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// An entry of a folder's listing, which holds the true names, where a lookup by name would rewrite
+// the name on the way (Wine finds Case.bas for CASE.BAS.).
+struct ListedEntry {
+  DWORD error = ERROR_SUCCESS;  // the listing's, when it could not be read
+  bool found = false;
+  bool folder = false;
+  std::wstring name;            // its true name
+  std::wstring shortName;       // its own name when it has no other
+  bool shortNameBorne = false;  // another entry bears that short name as its long name
+};
+
+ListedEntry EntryOf(Platform& platform, const std::wstring& folder, const std::wstring& name) {
+  ListedEntry entry;
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern =
+      ExtendedLengthPathOf(folder) + (IsSeparator(folder.back()) ? L"*" : L"\\*");
+  const HANDLE search = platform.FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    entry.error = platform.GetLastError();
+    return entry;
+  }
+  std::vector<std::wstring> names;
+  do {
+    names.emplace_back(found.cFileName);
+    if (!entry.found && platform.CompareStringOrdinal(found.cFileName, -1, name.c_str(), -1,
+                                                      TRUE) == CSTR_EQUAL) {
+      entry.found = true;
+      entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entry.name = found.cFileName;
+      entry.shortName = found.cAlternateFileName[0] != L'\0' ? found.cAlternateFileName
+                                                             : found.cFileName;
+    }
+  } while (platform.FindNextFileW(search, &found));
+  const DWORD end = platform.GetLastError();
+  platform.FindClose(search);
+  if (end != ERROR_NO_MORE_FILES) return ListedEntry{end};
+  for (const std::wstring& other : names) {
+    entry.shortNameBorne = entry.shortNameBorne ||
+                           (other != entry.name &&
+                            platform.CompareStringOrdinal(other.c_str(), -1,
+                                                          entry.shortName.c_str(), -1,
+                                                          TRUE) == CSTR_EQUAL);
+  }
+  return entry;
+}
+
+// What Windows makes of a name whose parts, or the working folder's parts that its full path keeps,
+// it rewrites: none when it reads the file spelled after all, or when no file is spelled so and it
+// reads the name as the file it does read (demo.bas. typed for demo.bas); otherwise the short form
+// that names the file spelled alone, or why there is none.
+using Rewriting = std::variant<std::monostate, std::string, Refusal>;
+
+Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::wstring& full) {
+  const Refusal dropped{Reason::DroppedDotOrSpace, name};
+  // The absolute path that name spells: the full path of what comes before its first rewritten part,
+  // then the parts as they are. "" and "C:" name a working folder only as "." and "C:.".
+  std::wstring spelled = full;
+  if (const std::size_t rewritten = FirstRewrittenPart(name); rewritten != std::wstring::npos) {
+    std::wstring before = name.substr(0, rewritten);
+    if (before.empty() || before.back() == L':') before += L'.';
+    const std::wstring base = PlatformFullPathOf(platform, before);
+    if (base.empty()) return dropped;
+    spelled = JoinedLiterally(base, std::wstring_view(name).substr(rewritten));
+  }
+  // What Windows reads when it is given that path again; a .. after the part can undo it.
+  const std::size_t first = FirstRewrittenPart(spelled);
+  if (first == std::wstring::npos || PlatformFullPathOf(platform, spelled) == spelled) return {};
+
+  // The file spelled, part by part, through the listings.
+  const bool readAsSpelled = FirstRewrittenPart(full) == std::wstring::npos;
+  const auto absent = [&](DWORD error) -> Rewriting {
+    if (!Absent(error)) return Refusal{Reason::LookupFailed, name, error};
+    // Only a file of the name's own spelling can be absent harmlessly; below a folder whose own
+    // name Windows rewrites, which the full path keeps, it would be a file of its twin.
+    if (readAsSpelled) return {};
+    return dropped;
+  };
+  // Every part's short name is read from the listing, since a short name that another entry bears as
+  // its long name names that entry (_UKA~INY unpacked from an archive beside Łukasz).
+  const std::size_t root = RootLengthOf(spelled);
+  std::wstring folder = spelled.substr(0, root);
+  std::wstring shortForm = folder;
+  const std::vector<std::wstring_view> parts = PartsOf(spelled);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::wstring part(parts[i]);
+    const ListedEntry entry = EntryOf(platform, folder, part);
+    if (entry.error != ERROR_SUCCESS) return absent(entry.error);
+    const bool last = i + 1 == parts.size();
+    if (!entry.found || (!last && !entry.folder)) return absent(ERROR_FILE_NOT_FOUND);
+    // A volume without short names lists none, and the name itself would be rewritten again.
+    if (entry.shortNameBorne || NormalisedPart(entry.shortName, last) != entry.shortName) {
+      return dropped;
+    }
+    folder += part + L'\\';
+    shortForm += entry.shortName + L'\\';
+  }
+  if (!IsSeparator(spelled.back())) shortForm.pop_back();
+  std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
+  if (!exact) return dropped;
+  return std::move(*exact);
+}
+
+}  // namespace
+
+std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
+  const char* commandLine = platform.GetCommandLineA();
+  const std::wstring callersLine = platform.GetCommandLineW();
+  const bool exact = ExactAnsiOf(platform, callersLine) == commandLine;
+  std::string file;
+  std::wstring name;
+  if (exact) {
+    std::vector<std::string> parameters = CommandParameters(commandLine);
+    if (parameters.size() != 1) return Usage{};
+    file = std::move(parameters.front());
+    name = WideOf(platform, file);
+  } else {
+    std::vector<std::wstring> parameters = CommandParameters(callersLine);
+    if (parameters.size() != 1) return Usage{};
+    name = std::move(parameters.front());
+  }
+
+  const std::wstring full = PlatformFullPathOf(platform, name);
+  if (StartsWith(full, DevicePrefix)) return Refusal{Reason::Device, name};
+  Rewriting rewriting = RewritingOf(platform, name, full);
+  if (Refusal* refusal = std::get_if<Refusal>(&rewriting)) return std::move(*refusal);
+  if (std::string* shortForm = std::get_if<std::string>(&rewriting)) {
+    file = std::move(*shortForm);
+  } else if (!exact) {
+    AnsiPath ansi = AnsiPathOf(platform, name);
+    if (ansi.path.empty()) return std::move(ansi.whyNot);
+    file = std::move(ansi.path);
+  }
+
+  ProgramPath program{file, FullPathOf(platform, file), {}};
+  // What the interpreter opens is fullPath, whatever form it is given. An ANSI program opens no path
+  // of MAX_PATH bytes or more (bytes, which are never fewer than the characters): such a file is
+  // given by its short form, or not at all. One that is not there is the interpreter's to report.
+  if (program.fullPath.size() >= MAX_PATH) {
+    AnsiPath shortForm = ShortAnsiPathOf(platform, WideOf(platform, program.fullPath));
+    if (!shortForm.path.empty() && shortForm.path.size() < MAX_PATH) {
+      program.deepForm = std::move(shortForm.path);
+    } else if (shortForm.whyNot.reason == Reason::ShortNameUnreadable) {
+      if (!Absent(shortForm.whyNot.error)) {
+        return Refusal{Reason::LookupFailed, name, shortForm.whyNot.error};
+      }
+    } else {
+      return Refusal{Reason::FileTooDeep, name};
+    }
+  }
+  return program;
+}
+
+std::string InterpreterArgumentOf(Platform& platform, const ProgramPath& program) {
+  if (!program.deepForm.empty()) return program.deepForm;
+  if (program.fullPath.empty()) return program.file;
+  return FullPathOf(platform, program.file) == program.fullPath ? program.file : program.fullPath;
+}
