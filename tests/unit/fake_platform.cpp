@@ -250,6 +250,7 @@ DWORD FakePlatform::FormatMessageW(DWORD flags, const void*, DWORD messageId, DW
          std::to_string(languageId) + ")");
   static const std::map<DWORD, std::wstring> messages = {
       {ERROR_FILE_NOT_FOUND, L"The system cannot find the file specified.\r\n"},
+      {ERROR_ACCESS_DENIED, L"Access is denied.\r\n"},
       {ERROR_INVALID_HANDLE, L"The handle is invalid.\r\n"},
       {ERROR_DISK_FULL, L"There is not enough space on the disk.\r\n"},
       {ERROR_BAD_EXE_FORMAT, L"%1 is not a valid Win32 application.\r\n"},

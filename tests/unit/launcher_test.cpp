@@ -427,6 +427,30 @@ TEST_P(LookAlikeTest, TheFileRunsByItsShortFormAndItsLookAlikeIsNeverTouched) {
 INSTANTIATE_TEST_SUITE_P(Cases, LookAlikeTest, testing::ValuesIn(LookAlikeCases),
                          CaseName<LookAlikeCase>);
 
+// Names are one file whatever their case, as the file system folds it, also beyond ASCII: typed in
+// another case, a name outside the code page runs by its short form, read back case ignored.
+TEST(LauncherMainTest, ANameTypedInAnotherCaseRunsItsFile) {
+  struct Case {
+    const char* what;
+    std::wstring workingFolder;
+    std::wstring typed;
+  };
+  const Case cases[] = {
+      {"a full path", LR"(C:\start)", L"C:\\\u0142ukasz DIR\\PROG.BAS"},
+      {"from the folder above", LR"(C:\)", L"\u0141UKASZ DIR\\prog.bas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform = Dropped();
+    platform.files.AddFile(L"C:\\\u0141ukasz dir\\Prog.bas");
+    platform.files.workingFolder = c.workingFolder;
+    platform.callersCommandLine = L"TolvaneLauncher.exe \"" + c.typed + L"\"";
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(platform.standardError, "");
+    EXPECT_EQ(OpenedFile(platform), L"C:\\\u0141ukasz dir\\Prog.bas");
+  }
+}
+
 TEST(LauncherMainTest, AFileWithNoExactNameStartsNothingAndSaysWhy) {
   for (const DWORD processesOnConsole : {0u, 1u}) {
     SCOPED_TRACE(processesOnConsole);
@@ -521,7 +545,14 @@ struct RewrittenNameCase {
   std::wstring opened;   // the file it opens
   const char* refusal;
   bool shortNames = true;
+  // A lookup that fails, and its error.
+  const char* failing = nullptr;
+  DWORD failingError = ERROR_SUCCESS;
 };
+
+const std::string Unlistable =
+    R"(Cannot run C:\work\prog.bas.: Windows cannot tell which file it names: Access is denied. )"
+    "(error 5)";
 
 const RewrittenNameCase RewrittenNameCases[] = {
     {"a trailing dot beside its twin",
@@ -535,6 +566,25 @@ const RewrittenNameCase RewrittenNameCases[] = {
       {LR"(C:\work\dir\demo.bas)", L""}},
      LR"(C:\work\dir.\demo.bas)", R"(C:\work\DIR~1XY\demo.bas)", LR"(C:\work\dir.\demo.bas)",
      nullptr},
+    // Windows looks the name up case ignored; Wine's lookup would drop the dot on the way.
+    {"a trailing dot typed in another case",
+     {{LR"(C:\work\Case.bas.)", L"CASE~5YP.BAS"}, {LR"(C:\work\Case.bas)", L""}},
+     LR"(C:\work\CASE.BAS.)", R"(C:\work\CASE~5YP.BAS)", LR"(C:\work\Case.bas.)", nullptr},
+    // Of a part before a separator, Windows drops one trailing dot and no space.
+    {"an inner folder ending in a space", {{LR"(C:\work\dir \x.bas)", L""}, {LR"(C:\work\dir\x.bas)", L""}},
+     LR"(C:\work\dir \x.bas)", R"(C:\work\dir \x.bas)", LR"(C:\work\dir \x.bas)", nullptr},
+    {"an inner folder ending in two dots",
+     {{LR"(C:\work\dir..\)", L"DIR~2DT"}, {LR"(C:\work\dir..\x.bas)", L""},
+      {LR"(C:\work\dir.\x.bas)", L""}},
+     LR"(C:\work\dir..\x.bas)", R"(C:\work\DIR~2DT\x.bas)", LR"(C:\work\dir..\x.bas)", nullptr},
+    // Only "not found" is absence: a folder one may enter but not list says nothing of its twins.
+    {"a trailing dot in a folder that cannot be listed",
+     {{LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\work\prog.bas)", L""}},
+     LR"(C:\work\prog.bas.)", nullptr, L"", Unlistable.c_str(), true, "FindFirstFileW",
+     ERROR_ACCESS_DENIED},
+    {"a dot typed for a file that has none, in a folder that cannot be listed", {},
+     LR"(C:\work\prog.bas.)", nullptr, L"", Unlistable.c_str(), true, "FindFirstFileW",
+     ERROR_ACCESS_DENIED},
     {"a bare name with a trailing dot and no twin", {{LR"(C:\start\only.bas.)", L"ONLY~1EX.BAS"}},
      L"only.bas.", R"(C:\start\ONLY~1EX.BAS)", LR"(C:\start\only.bas.)", nullptr},
     {"a trailing dot after a drive", {{LR"(C:\start\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\start\prog.bas)", L""}},
@@ -581,6 +631,7 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
   const RewrittenNameCase& c = GetParam();
   FakePlatform platform = Dropped();
   platform.files.shortNames = c.shortNames;
+  if (c.failing != nullptr) platform.failingLookups[c.failing] = c.failingError;
   for (const auto& [path, shortName] : c.planted) {
     if (path.back() == L'\\') {
       platform.files.AddFolder(path, shortName);
