@@ -64,7 +64,11 @@ ListedEntry EntryOf(Platform& platform, const std::wstring& folder, const std::w
   } while (platform.FindNextFileW(search, &found));
   const DWORD end = platform.GetLastError();
   platform.FindClose(search);
-  if (end != ERROR_NO_MORE_FILES) return ListedEntry{end};
+  if (end != ERROR_NO_MORE_FILES) {
+    entry = ListedEntry{};
+    entry.error = end;
+    return entry;
+  }
   for (const std::wstring& other : names) {
     entry.shortNameBorne = entry.shortNameBorne ||
                            (other != entry.name &&
@@ -97,15 +101,21 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   const std::size_t first = FirstRewrittenPart(spelled);
   if (first == std::wstring::npos || PlatformFullPathOf(platform, spelled) == spelled) return {};
 
-  // The file spelled, part by part, through the listings.
+  // Whether the file spelled is there, the platform says of its extended-length path, which it
+  // takes as it stands; its listings then give its parts' short names.
   const bool readAsSpelled = FirstRewrittenPart(full) == std::wstring::npos;
-  const auto absent = [&](DWORD error) -> Rewriting {
-    if (!Absent(error)) return Refusal{Reason::LookupFailed, name, error};
+  const auto absent = [&]() -> Rewriting {
     // Only a file of the name's own spelling can be absent harmlessly; below a folder whose own
     // name Windows rewrites, which the full path keeps, it would be a file of its twin.
     if (readAsSpelled) return {};
     return dropped;
   };
+  if (platform.GetFileAttributesW(ExtendedLengthPathOf(spelled).c_str()) ==
+      INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = platform.GetLastError();
+    if (!Absent(error)) return Refusal{Reason::LookupFailed, name, error};
+    return absent();
+  }
   // Every part's short name is read from the listing, since a short name that another entry bears as
   // its long name names that entry (_UKA~INY unpacked from an archive beside Łukasz).
   const std::size_t root = RootLengthOf(spelled);
@@ -115,9 +125,11 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::wstring part(parts[i]);
     const ListedEntry entry = EntryOf(platform, folder, part);
-    if (entry.error != ERROR_SUCCESS) return absent(entry.error);
+    if (entry.error != ERROR_SUCCESS) return Refusal{Reason::LookupFailed, name, entry.error};
+    // Not listed: the platform found the name by another (Wine drops the dot of CASE.BAS. and
+    // finds Case.bas), which is the file it reads.
     const bool last = i + 1 == parts.size();
-    if (!entry.found || (!last && !entry.folder)) return absent(ERROR_FILE_NOT_FOUND);
+    if (!entry.found || (!last && !entry.folder)) return absent();
     // A volume without short names lists none, and the name itself would be rewritten again.
     if (entry.shortNameBorne || NormalisedPart(entry.shortName, last) != entry.shortName) {
       return dropped;

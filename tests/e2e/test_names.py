@@ -74,6 +74,22 @@ class NamesTest(unittest.TestCase):
                 self.assertRanTheRealFile(layout, result, short_path(program),
                                           short_path(program.parent), short_path(program))
 
+    def test_a_name_typed_in_another_case_runs_its_file(self):
+        # The file system folds case beyond ASCII (ł is Ł), and the long form that Windows reads back
+        # keeps each long part in the case it was typed in.
+        layout = Layout(self)
+        program = self.plant(layout.work, "\u0141ukasz dir/Prog.bas", "Lukasz dir/Prog.bas")
+        full, folder = short_path(program), short_path(program.parent)
+        typed = windows_path(layout.work) + "\\\u0142ukasz DIR\\PROG.BAS"
+        result = layout.run(wide=f'TolvaneLauncher.exe "{typed}"')
+        self.assertRanTheRealFile(layout, result, full, folder, full)
+        # Typed from the folder above, it is shown as typed, by its short form.
+        result = layout.run(wide='TolvaneLauncher.exe "\u0141UKASZ DIR\\prog.bas"', cwd=layout.work)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        echoed = full[len(windows_path(layout.work)) + 1:]
+        self.assertEqual(result.stdout, layout.header(echoed, folder, layout.work) +
+                         layout.report(full, folder, REAL.decode()))
+
     def test_a_name_with_no_short_form_starts_nothing_and_says_why(self):
         layout = Layout(self)
         folder = layout.folder("work/\u0141ukasz")

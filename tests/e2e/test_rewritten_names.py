@@ -26,8 +26,10 @@ DROPPED_PARTS = {
     1252: [("J\u00fcrgen.bas.", "J\u00fcrgen.bas")],
     932: [("\u8868.bas.", "\u8868.bas")],
 }
+# Of a folder's name, Windows drops one trailing dot and keeps its spaces.
 DROPPED = [("prog.bas.", "prog.bas"), ("prog.bas ", "prog.bas"), ("dir./demo.bas", "dir/demo.bas"),
-           ("dir /demo.bas", "dir/demo.bas")] + DROPPED_PARTS[CODE_PAGE]
+           ("dir../demo.bas", "dir./demo.bas"), ("dir /demo.bas", "dir/demo.bas")
+           ] + DROPPED_PARTS[CODE_PAGE]
 
 DEVICES = ("nul.bas", "aux.bas", "com1.bas", "con.bas", "prn.bas", "lpt1.bas", "conin$.bas")
 
@@ -69,6 +71,17 @@ class RewrittenNamesTest(unittest.TestCase):
                     self.assertRanTheFileSpelled(layout, result)
                     if name.endswith("."):
                         self.assertIn("~", argument_of(result.stdout))
+
+    def test_a_name_with_its_dot_typed_in_another_case_runs_the_file_spelled(self):
+        # Wine's own lookup of CASE.BAS. drops the dot and finds the twin; the folder's listing does not.
+        layout = Layout(self)
+        plant(layout.work, "Case.bas.", REAL)
+        plant(layout.work, "Case.bas", LOOK_ALIKE)
+        for route, parameters, options in routes(windows_path(layout.work / "CASE.BAS.")):
+            with self.subTest(route=route):
+                result = layout.run(*parameters, **options)
+                self.assertRanTheFileSpelled(layout, result)
+                self.assertIn("~", argument_of(result.stdout))
 
     def test_a_bare_name_with_a_trailing_dot_and_no_twin_runs(self):
         layout = Layout(self)

@@ -6,12 +6,14 @@
 // launcher's folder, in such twins, beside the dropped file and in folders of PATH; the launcher on
 // a share, as Wine names it or as Windows does, with a Tolvane.exe planted where UNC\ would lead
 // from the file's folder; parameters in every form of a relative or absolute path, in code pages
-// 1252, 932 and UTF-8; an interpreter that ends with a loader's status. Whenever the launcher starts
+// 1252, 932 and UTF-8; an interpreter that ends with a loader's status; lookups that fail with an
+// error other than "not found" (a folder one may enter but not list). Whenever the launcher starts
 // a program, it is a Tolvane.exe in the launcher's own folder or in a folder that PATH names in full,
 // and its argument names, from the folder it starts in, the file that the caller's parameter spelled
 // from the start folder (or, when none is spelled so, the one Windows reads), never a device, by a
 // path an ANSI program can open whenever the file has one; and a report after the start never says
-// that it did not start.
+// that it did not start. It refuses a file only when it names a device, when a lookup failed, or
+// when no path that an ANSI program can open names the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "launcher/launcher_main.h"
 #include "platform/command_line.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 #include "tests/unit/fake_platform.h"
 
 namespace {
@@ -57,15 +60,33 @@ std::wstring Meaning(const FakeFileSystem& files, const std::wstring& path) {
 const std::wstring FolderNames[] = {
     L"work", L"sub", L"\u0141ukasz", L"Lukasz", L"\u8868", L"x\u00a5tools", L"x\\tools",
     L"a b", L"a\u2002b", L"a\u3000b", L"\u6771\u4eac", L"dir.", L"dir", L"dir ",
-    std::wstring(120, L'd')};
+    std::wstring(120, L'd'), L"dir..", L"\u0142UKASZ"};
 const std::wstring FileNames[] = {
     L"demo.bas", L"b.bas", L"x\uff02 y.bas", L"x y.bas", L"a\u2002b.bas", L"a b.bas",
     L"\u0141.bas", L"L.bas", L"prog.bas.", L"prog.bas ", L"prog.bas", L"nul.bas", L"aux.bas",
-    L"con", L"conin$.bas", std::wstring(20, L'n') + L".bas"};
+    L"con", L"conin$.bas", std::wstring(20, L'n') + L".bas", L"Case.bas.", L"CASE.BAS.",
+    L"\u0142.bas"};
 const DWORD ExitStatuses[] = {0, 3, STATUS_DLL_NOT_FOUND, 0xC0000005};
+const char* const Lookups[] = {"GetShortPathNameW", "GetLongPathNameW", "GetFileAttributesW",
+                               "FindFirstFileW"};
+// Errors that say nothing of whether the file is there. ("Not found" for a file that is there would
+// be a wrong answer, not a failure.)
+const DWORD LookupErrors[] = {ERROR_ACCESS_DENIED, ERROR_BAD_NETPATH};
 const std::wstring Share = LR"(\\srv\bin)";
 // How a parameter may start before its last name, relative or absolute.
 const std::wstring Forms[] = {L"", L".\\", L"./", L"C:", L"..\\", L"\\", L"C:\\", L"C:/"};
+
+// Whether a path that an ANSI program can open names the file: its long or its short path, held
+// exactly by the code page, shorter than MAX_PATH bytes, and read back by Windows as that file.
+bool OpenableByAnAnsiProgram(Platform& platform, const FakeFileSystem& files,
+                             const std::wstring& file) {
+  const std::optional<std::wstring> shortForm = files.ShortPath(file);
+  for (const std::wstring& form : {file, shortForm.value_or(L"")}) {
+    const std::optional<std::string> exact = ExactAnsiOf(platform, form);
+    if (!form.empty() && exact && exact->size() < MAX_PATH && files.Find(form) == file) return true;
+  }
+  return false;
+}
 
 std::wstring FolderName(Choices& choices) {
   const std::wstring& name = FolderNames[choices.Pick(std::size(FolderNames))];
@@ -148,16 +169,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       files.FindLiterally(parameter).value_or(Meaning(files, parameter));
   const bool device = files.FullPath(parameter).rfind(LR"(\\.\)", 0) == 0;
   const FakeFileSystem before = files;
+  // Now and then a lookup fails, and with an error other than "not found" it says nothing of
+  // whether the file is there. Drawn last, so that inputs that end before it fail none.
+  if (choices.Pick(4) == 3) {
+    platform.failingLookups[Lookups[choices.Pick(std::size(Lookups))]] =
+        LookupErrors[choices.Pick(std::size(LookupErrors))];
+  }
+  const bool lookupFailed = !platform.failingLookups.empty();
 
   RunWithRuntime(platform, LauncherMain);
+  // A refusal of the file is right only for a device, after a failed lookup, or where no path that
+  // an ANSI program can open names the file.
+  if (platform.standardError.rfind("Cannot run", 0) == 0 && !device && !lookupFailed &&
+      OpenableByAnAnsiProgram(platform, before, meant)) {
+    std::abort();
+  }
   if (platform.children.empty()) return 0;
   if (platform.children.size() != 1 || device) std::abort();
   const FakePlatform::Child& child = platform.children.front();
 
-  // The program started is a Tolvane.exe of the launcher's folder or of a folder PATH names.
+  // The program started is a Tolvane.exe of the launcher's folder or of a folder PATH names, each
+  // read as the folder of a file, where a trailing space of its name stays.
   std::set<std::wstring> allowed;
-  for (const std::wstring& folder : pathFolders) allowed.insert(before.Find(folder).value_or(L""));
-  allowed.insert(before.Find(launcherFolder).value_or(L""));
+  for (const std::wstring& folder : pathFolders) {
+    allowed.insert(before.Find(folder + L"\\").value_or(L""));
+  }
+  allowed.insert(before.Find(launcherFolder + L"\\").value_or(L""));
   for (std::wstring folder : std::set<std::wstring>(allowed)) {
     if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     allowed.insert(folder);

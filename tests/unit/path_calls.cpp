@@ -110,6 +110,10 @@ const PathCallRow PathCallRows[] = {
      L"error 2"},
     {"a name with its dot, read without it", PathCall::Attributes, LR"(X:\w\only.bas.)",
      L"error 2"},
+    {"a dot typed for a file that has none, extended", PathCall::Attributes, LR"(\\?\X:\p\t.exe.)",
+     L"error 2"},
+    {"a folder's dot typed for one that has none, extended", PathCall::Attributes,
+     LR"(\\?\X:\w.\Case.bas)", L"error 3"},
     {"no such folder", PathCall::Attributes, LR"(X:\none\x.bas)", L"error 3"},
 
     // A listing holds the true names.
