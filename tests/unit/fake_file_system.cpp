@@ -106,16 +106,22 @@ void FakeFileSystem::AddFile(const std::wstring& path, const std::wstring& short
 void FakeFileSystem::Add(const std::wstring& path, const std::wstring& shortName, bool folder) {
   const std::wstring root = RootOf(path);
   entries_.insert({Upper(root), Entry{root, root, true}});
+  // An entry that is there already, in any case, keeps its name, as a file system keeps it when it
+  // is made again; a short name given replaces its own.
   std::wstring at = root;
   const std::vector<std::wstring_view> names = PartsOf(path);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    at += L"\\";
-    at += names[i];
+    const std::wstring name(names[i]);
     const bool last = i + 1 == names.size();
-    const std::wstring own =
-        last && !shortName.empty() ? shortName : ComputedShortName(std::wstring(names[i]));
-    Entry& entry = entries_[Upper(at)];
-    if (entry.longPath.empty() || last) entry = Entry{at, own, !last || folder};
+    Entry& entry = entries_[Upper(at + L"\\" + name)];
+    if (entry.longPath.empty()) {
+      entry = Entry{at + L"\\" + name, ComputedShortName(name), !last || folder};
+    }
+    if (last) {
+      entry.folder = folder;
+      if (!shortName.empty()) entry.shortName = shortName;
+    }
+    at = entry.longPath;
   }
 }
 
