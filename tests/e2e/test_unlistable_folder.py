@@ -1,0 +1,84 @@
+"""A folder that one may enter but not list, as on a share with access-based enumeration or a
+folder of another user's: there Windows cannot say whether prog.bas. has a twin, and under Wine its
+short-name lookup even answers "not found" for a file that is there. The launcher refuses such a
+name in Windows' words rather than run a twin. Root passes every permission check, so Wine runs here
+as a user of its own, in a prefix of that user's, made for this module."""
+
+import os
+import pathlib
+import pwd
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from wine_session import BUILD, STANDIN, windows_path
+
+SESSIONS = ()
+
+USER = "tolvane-e2e"
+REAL = b'10 PRINT "THE FILE THAT WAS DROPPED"\r\n'
+LOOK_ALIKE = b'10 PRINT "ITS TWIN"\r\n'
+
+
+@unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0 and shutil.which("useradd"),
+                     "needs root, to run Wine as another user")
+class UnlistableFolderTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        try:
+            pwd.getpwnam(USER)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                            USER], check=True)
+            cls.addClassCleanup(subprocess.run, ["userdel", USER], check=False)
+        user = pwd.getpwnam(USER)
+        cls.root = pathlib.Path(tempfile.mkdtemp(prefix=""))
+        cls.addClassCleanup(shutil.rmtree, cls.root, True)
+        os.chmod(cls.root, 0o755)
+        for name in ("prefix", "home"):
+            (cls.root / name).mkdir()
+            os.chown(cls.root / name, user.pw_uid, user.pw_gid)
+        cls.environment = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(cls.root / "home"),
+            "LANG": "C.UTF-8", "WINEPREFIX": str(cls.root / "prefix"), "WINEARCH": "win32",
+            "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+        cls.addClassCleanup(cls.as_user, ["wineserver", "-k"], check=False)
+        cls.as_user(["wineboot", "-i"], check=True)
+        cls.as_user(["wineserver", "-w"], check=True)
+
+    @classmethod
+    def as_user(cls, command, **options):
+        return subprocess.run(["runuser", "-u", USER, "--", "env", "-i",
+                               *[f"{k}={v}" for k, v in cls.environment.items()], *command],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **options)
+
+    def test_a_name_whose_twin_cannot_be_seen_is_refused_in_windows_words(self):
+        layout = pathlib.Path(tempfile.mkdtemp(prefix="", dir=self.root))
+        os.chmod(layout, 0o755)
+        (layout / "bin").mkdir()
+        shutil.copy(BUILD / "TolvaneLauncher.exe", layout / "bin")
+        shutil.copy(STANDIN, layout / "bin" / "Tolvane.exe")
+        locked = layout / "locked"
+        locked.mkdir()
+        (locked / "prog.bas.").write_bytes(REAL)
+        (locked / "prog.bas").write_bytes(LOOK_ALIKE)
+        os.chmod(locked, 0o311)  # others may enter it, not list it
+        launcher = str(layout / "bin" / "TolvaneLauncher.exe")
+
+        dropped = windows_path(locked / "prog.bas.")
+        result = self.as_user(["wine", launcher, dropped])
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        # Wine's words for the error; Windows says "Access is denied."
+        self.assertEqual(result.stderr, (f"Cannot run {dropped}: Windows cannot tell which file it "
+                                         f"names: Access denied. (error 5)\r\n").encode())
+        # The folder can be entered, and a name that Windows reads as spelled runs.
+        twin = windows_path(locked / "prog.bas")
+        result = self.as_user(["wine", launcher, twin])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"program file: " + twin.encode() + b"\r\n" + LOOK_ALIKE, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
