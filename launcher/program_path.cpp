@@ -35,7 +35,7 @@ struct ListedEntry {
   DWORD error = ERROR_SUCCESS;  // the listing's, when it could not be read
   bool found = false;
   bool folder = false;
-  std::wstring name;            // its true name
+  std::wstring name;            // its true name, which folder names below it go by
   std::wstring shortName;       // its own name when it has no other
   bool shortNameBorne = false;  // another entry bears that short name as its long name
 };
@@ -50,17 +50,22 @@ ListedEntry EntryOf(Platform& platform, const std::wstring& folder, const std::w
     entry.error = platform.GetLastError();
     return entry;
   }
+  const auto named = [&](const WCHAR* text) {
+    return platform.CompareStringOrdinal(text, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
+  };
+  // A name is an entry's long name or, failing that, its short name, as the file system reads it.
+  bool byLongName = false;
   std::vector<std::wstring> names;
   do {
     names.emplace_back(found.cFileName);
-    if (!entry.found && platform.CompareStringOrdinal(found.cFileName, -1, name.c_str(), -1,
-                                                      TRUE) == CSTR_EQUAL) {
-      entry.found = true;
-      entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      entry.name = found.cFileName;
-      entry.shortName = found.cAlternateFileName[0] != L'\0' ? found.cAlternateFileName
-                                                             : found.cFileName;
-    }
+    const bool longName = named(found.cFileName);
+    if (byLongName || !(longName || named(found.cAlternateFileName))) continue;
+    byLongName = longName;
+    entry.found = true;
+    entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.name = found.cFileName;
+    entry.shortName =
+        found.cAlternateFileName[0] != L'\0' ? found.cAlternateFileName : found.cFileName;
   } while (platform.FindNextFileW(search, &found));
   const DWORD end = platform.GetLastError();
   platform.FindClose(search);
@@ -134,7 +139,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
     if (entry.shortNameBorne || NormalisedPart(entry.shortName, last) != entry.shortName) {
       return dropped;
     }
-    folder += part + L'\\';
+    folder += entry.name + L'\\';
     shortForm += entry.shortName + L'\\';
   }
   if (!IsSeparator(spelled.back())) shortForm.pop_back();
