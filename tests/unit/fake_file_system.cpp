@@ -198,13 +198,11 @@ FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::wstring name(parts[i]);
     const Entry* next = nullptr;
-    bool byLongName = true;
     if (current->folder) {
       const auto own = entries_.find(Upper(current->longPath + L"\\" + name));
       if (own != entries_.end()) {
         next = &own->second;
       } else {
-        byLongName = false;
         for (const auto& [key, entry] : entries_) {
           if (entry.longPath.size() > current->longPath.size() &&
               SameName(entry.longPath.substr(0, entry.longPath.rfind(L'\\')), current->longPath) &&
@@ -220,11 +218,9 @@ FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
       return walk;
     }
     walk.entries.push_back(next);
-    walk.byLongName.push_back(byLongName);
     current = next;
   }
   walk.entries.insert(walk.entries.begin(), &rootEntry->second);
-  walk.byLongName.insert(walk.byLongName.begin(), true);
   walk.found = true;
   return walk;
 }
@@ -250,37 +246,34 @@ bool FakeFileSystem::IsFolder(const std::wstring& longPath) const {
   return entry != entries_.end() && entry->second.folder;
 }
 
-std::optional<std::wstring> FakeFileSystem::ShortPath(const std::wstring& path) const {
+// The root as the path has it, then for each part its entry's short name or, for the long form, its
+// entry's name where the part is shaped as a short name, and the part as typed otherwise.
+std::optional<std::wstring> FakeFileSystem::Form(const std::wstring& path, bool shortForm) const {
   const std::wstring full = FullPath(path);
   const Walk walk = Look(full);
   if (!walk.found) return std::nullopt;
-  // The root as the path has it, then each part's short name.
-  const std::size_t rootLength = RootLengthOf(full);
-  std::wstring form = full.substr(0, rootLength);
-  if (!form.empty() && !IsSeparator(form.back())) form += L'\\';
-  for (std::size_t i = 1; i < walk.entries.size(); ++i) {
-    form += shortNames ? walk.entries[i]->shortName : NameOf(walk.entries[i]->longPath);
-    form += L'\\';
-  }
-  if (walk.entries.size() > 1 && !IsSeparator(full.back())) form.pop_back();
-  return form;
-}
-
-std::optional<std::wstring> FakeFileSystem::LongPath(const std::wstring& path) const {
-  const std::wstring full = FullPath(path);
-  const Walk walk = Look(full);
-  if (!walk.found) return std::nullopt;
-  const std::size_t rootLength = RootLengthOf(full);
-  std::wstring form = full.substr(0, rootLength);
+  std::wstring form = full.substr(0, RootLengthOf(full));
   if (!form.empty() && !IsSeparator(form.back())) form += L'\\';
   const std::vector<std::wstring_view> parts = PartsOf(full);
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    form += ShapedAsShortName(parts[i]) ? NameOf(walk.entries[i + 1]->longPath)
-                                        : std::wstring(parts[i]);
+    const Entry& entry = *walk.entries[i + 1];
+    if (shortForm) {
+      form += shortNames ? entry.shortName : NameOf(entry.longPath);
+    } else {
+      form += ShapedAsShortName(parts[i]) ? NameOf(entry.longPath) : std::wstring(parts[i]);
+    }
     form += L'\\';
   }
   if (!parts.empty() && !IsSeparator(full.back())) form.pop_back();
   return form;
+}
+
+std::optional<std::wstring> FakeFileSystem::ShortPath(const std::wstring& path) const {
+  return Form(path, true);
+}
+
+std::optional<std::wstring> FakeFileSystem::LongPath(const std::wstring& path) const {
+  return Form(path, false);
 }
 
 DWORD FakeFileSystem::Attributes(const std::wstring& path, DWORD& error) const {

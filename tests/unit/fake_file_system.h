@@ -77,17 +77,17 @@ class FakeFileSystem {
     std::wstring shortName;
     bool folder;
   };
-  // Where a lookup got to: the entries of the path's parts, in order, and whether each part was
-  // its entry's long name; found is false when a part named nothing.
+  // Where a lookup got to: the entries of the root and of the path's parts, in order; found is false
+  // when a part named nothing.
   struct Walk {
     std::vector<const Entry*> entries;
-    std::vector<bool> byLongName;
     bool found = false;
     bool lastMissing = false;  // only the last part named nothing
   };
 
   void Add(const std::wstring& path, const std::wstring& shortName, bool folder);
   Walk Look(const std::wstring& path) const;
+  std::optional<std::wstring> Form(const std::wstring& path, bool shortForm) const;
   std::wstring RootOf(const std::wstring& path) const;
 
   // By the long path, in upper case.
