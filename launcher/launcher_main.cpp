@@ -38,22 +38,21 @@ std::variant<Usage, std::string, Refusal> ProgramFileName(Platform& platform) {
                           WideOf(platform, commandLine) + L" (not the same: the caller's is read)");
     }
   }
+  const auto usage = [&](std::size_t count) {
+    Trace(platform, DecimalText(count) + L" parameters, not one: the usage notice");
+    return Usage{};
+  };
   std::string file;
   std::wstring name;
-  std::size_t count;
   if (exact) {
     std::vector<std::string> parameters = CommandParameters(commandLine);
-    count = parameters.size();
-    if (count == 1) file = std::move(parameters.front());
+    if (parameters.size() != 1) return usage(parameters.size());
+    file = std::move(parameters.front());
     name = WideOf(platform, file);
   } else {
     std::vector<std::wstring> parameters = CommandParameters(callersLine);
-    count = parameters.size();
-    if (count == 1) name = std::move(parameters.front());
-  }
-  if (count != 1) {
-    Trace(platform, DecimalText(count) + L" parameters, not one: the usage notice");
-    return Usage{};
+    if (parameters.size() != 1) return usage(parameters.size());
+    name = std::move(parameters.front());
   }
   if (Tracing(platform)) {
     Trace(platform, L"parameter: " + name);

@@ -70,7 +70,7 @@ struct ProgramFile {
   std::string path;
   std::string found;
   Refusal whyNot;
-  std::wstring launcherFolder;
+  std::wstring launcherFolder = {};
 };
 
 // The file called name in the launcher's own folder or, failing that, in the first of the
