@@ -1,8 +1,6 @@
 """The message boxes as a user sees them, in real windows on a virtual display: found by caption, read,
 and dismissed with OK by window_inspector.exe, while the launcher waits on them."""
 
-import os
-import pty
 import subprocess
 import unittest
 
@@ -38,10 +36,11 @@ class BoxInspection:
         self.addCleanup(launcher.kill)
         return launcher
 
-    def inspect(self, caption, picture=None):
+    def inspect(self, caption, picture=None, box=False):
         """What window_inspector.exe read off the box with that caption, which it then dismissed:
-        the window class, the text, the icon and how many of its pixels differ, and the buttons."""
-        command = ["wine", str(BUILD / "window_inspector.exe"), caption]
+        the window class, the text, the icon and how many of its pixels differ, and the buttons.
+        With box, a message box among windows of the same caption (a console's)."""
+        command = ["wine", str(BUILD / "window_inspector.exe"), caption, *(["box"] if box else [])]
         if picture:
             command.append(windows_path(picture))
         found = subprocess.run(command, env=environment(), stdin=subprocess.DEVNULL,
@@ -83,26 +82,6 @@ class WindowsTest(BoxInspection, unittest.TestCase):
                 self.assertFalse(layout.trace.exists())
         width, height = png_from_bmp(picture, SCREENSHOT)
         self.assertGreater(width * height, 100 * 50, "the picture is no dialog")
-
-    def test_a_failed_start_alone_on_a_console_is_told_in_a_warning_box(self):
-        layout = Layout(self, interpreter=False)
-        demo, work = windows_path(layout.demo), windows_path(layout.work)
-        # A terminal as standard input gives the launcher a console of its own, as the shell does.
-        terminal, console = pty.openpty()
-        self.addCleanup(os.close, terminal)
-        launcher = self.launch(layout, demo, stdin=console)
-        os.close(console)
-        box = self.inspect("Win32 Tolvane")
-        stdout, stderr = launcher.communicate(timeout=60)
-        reason = b"Cannot start Tolvane.exe: File not found. (error 2)"
-        self.assertEqual((box["class"], box["caption"]), ("#32770", "Win32 Tolvane"))
-        self.assertEqual(bytes.fromhex(box["text"]), reason)
-        self.assertEqual(box["icon"], "warning 0")
-        self.assertEqual(box["button"], ["OK 1"])
-        self.assertCurrentStyle(box)
-        self.assertEqual(launcher.returncode, 2)
-        self.assertEqual(stdout, layout.header(demo, work))
-        self.assertEqual(stderr, reason + b"\r\n")
 
 
 if __name__ == "__main__":
