@@ -5,19 +5,17 @@ that pipes the output) they go to standard error only, and the launcher ends at 
 
 import os
 import pty
-import subprocess
 import time
 import unittest
 
-from test_windows import BoxInspection
-from wine_session import BUILD, CODE_PAGE, CODEC, Layout, environment, windows_path
+from test_windows import CREATE_NEW_CONSOLE, BoxInspection
+from wine_session import CODE_PAGE, CODEC, Layout, windows_path
 
 SESSIONS = ("desktop", "desktop-932")
 
 # A launcher's folder with a character beyond ASCII that the code page holds.
 FOLDER = {1252: "tools J\u00fcrgen", 932: "tools \u8868"}
 
-CREATE_NEW_CONSOLE = 0x10
 CREATE_NO_WINDOW = 0x08000000
 
 
@@ -34,15 +32,8 @@ class RefusalBoxTest(BoxInspection, unittest.TestCase):
                       f"and in the folders on PATH. Put Tolvane.exe in {where} or in a folder on "
                       "PATH.").encode(CODEC)
 
-    def start(self, flags, **options):
-        """The launcher on demo.bas, started by process_tool.exe with the creation flags and its
-        standard handles in the start-up record, as the shell, a service or a scheduled task does."""
-        line = f"TolvaneLauncher.exe {self.demo}".encode(CODEC).hex()
-        command = ["wine", str(BUILD / "process_tool.exe"), "start", "--flags", f"{flags:x}",
-                   "--std-handles", windows_path(self.layout.launcher), line]
-        return subprocess.Popen(command, cwd=self.layout.start, env=environment(),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, **options)
+    def start(self, flags):
+        return self.start_with_flags(self.layout, flags, f"TolvaneLauncher.exe {self.demo}")
 
     def assertRefusedAtOnce(self, launcher, began):
         stdout, stderr = launcher.communicate(timeout=30)
@@ -53,8 +44,6 @@ class RefusalBoxTest(BoxInspection, unittest.TestCase):
 
     def test_on_a_console_window_of_its_own_the_words_are_in_a_warning_box_too(self):
         launcher = self.start(CREATE_NEW_CONSOLE)
-        self.addCleanup(launcher.communicate)
-        self.addCleanup(launcher.kill)
         box = self.inspect("Win32 Tolvane", box=True)
         stdout, stderr = launcher.communicate(timeout=60)
         self.assertEqual((box["class"], box["caption"]), ("#32770", "Win32 Tolvane"))
@@ -69,7 +58,6 @@ class RefusalBoxTest(BoxInspection, unittest.TestCase):
     def test_on_a_console_without_a_window_the_launcher_ends_at_once_with_status_2(self):
         began = time.monotonic()
         launcher = self.start(CREATE_NO_WINDOW)
-        self.addCleanup(launcher.kill)
         self.assertRefusedAtOnce(launcher, began)
 
     def test_on_a_terminal_the_launcher_ends_at_once_with_status_2(self):

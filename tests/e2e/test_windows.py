@@ -6,7 +6,7 @@ import unittest
 
 from PIL import Image
 
-from wine_session import BUILD, Layout, environment, usage_command_lines, windows_path
+from wine_session import BUILD, CODEC, Layout, environment, usage_command_lines, windows_path
 
 SESSIONS = ("desktop",)
 
@@ -14,6 +14,7 @@ USAGE_NOTICE = (b"    Drop your basic program    \r"
                 b"    onto the icon to run it    \r"
                 b"    with Tolvane    ")
 SCREENSHOT = BUILD / "usage-notice.png"
+CREATE_NEW_CONSOLE = 0x10
 # Where Wine keeps the common controls of version 6, which the launcher's manifest asks for; the old
 # ones are in system32.
 COMMON_CONTROLS_6 = "c:\\windows\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.0."
@@ -32,6 +33,20 @@ class BoxInspection:
     def launch(self, layout, *parameters, **options):
         """Starts the launcher; a box left open by a failed test is ended with it."""
         launcher = layout.launch(*parameters, **options)
+        self.addCleanup(launcher.communicate)
+        self.addCleanup(launcher.kill)
+        return launcher
+
+    def start_with_flags(self, layout, flags, line, **variables):
+        """Starts the launcher with the command line line (text) in start/, through process_tool.exe
+        with these creation flags (CREATE_NEW_CONSOLE gives it a console window of its own, as the
+        graphical shell does) and its standard handles, pipes, in the start-up record; it is ended
+        with a failed test."""
+        command = ["wine", str(BUILD / "process_tool.exe"), "start", "--flags", f"{flags:x}",
+                   "--std-handles", windows_path(layout.launcher), line.encode(CODEC).hex()]
+        launcher = subprocess.Popen(command, cwd=layout.start, env=environment(**variables),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE)
         self.addCleanup(launcher.communicate)
         self.addCleanup(launcher.kill)
         return launcher
