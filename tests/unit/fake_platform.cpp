@@ -545,7 +545,10 @@ HANDLE FakePlatform::GetCurrentProcess() {
 
 HANDLE FakePlatform::CreateJobObjectW(SECURITY_ATTRIBUTES* attributes, LPCWSTR name) {
   Record("CreateJobObjectW(" + Describe(attributes) + ", " + Text(name) + ")");
-  if (createJobError != ERROR_SUCCESS) return reinterpret_cast<HANDLE>(Fail(createJobError));
+  if (createJobError != ERROR_SUCCESS) {
+    lastError_ = createJobError;
+    return nullptr;
+  }
   jobs.emplace_back();
   openHandles.insert("job");
   return JobHandle;
