@@ -14,7 +14,7 @@ BOOL SetLimitFlags(Platform& platform, HANDLE job, DWORD flags) {
 }
 
 void TraceFailure(Platform& platform, const wchar_t* what, DWORD error) {
-  if (Tracing(platform)) Trace(platform, std::wstring(what) + ErrorText(platform, error, L"the job"));
+  if (Tracing(platform)) Trace(platform, {what, ErrorText(platform, error, L"the job")});
 }
 
 }  // namespace
@@ -24,14 +24,16 @@ HANDLE JoinKillOnCloseJob(Platform& platform) {
   // for as long as the interpreter, and so never end it.
   const HANDLE job = platform.CreateJobObjectW(nullptr, nullptr);
   if (job == nullptr) {
-    TraceFailure(platform, L"job: none, the interpreter may outlive the launcher: cannot make one: ",
+    TraceFailure(platform,
+                 L"job: none, the interpreter may outlive the launcher: cannot make one: ",
                  platform.GetLastError());
     return nullptr;
   }
   // Neither breaking away nor silent breaking away is allowed: a program the interpreter starts
   // stays in the job.
   if (!SetLimitFlags(platform, job, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)) {
-    TraceFailure(platform, L"job: none, the interpreter may outlive the launcher: cannot set its limit: ",
+    TraceFailure(platform,
+                 L"job: none, the interpreter may outlive the launcher: cannot set its limit: ",
                  platform.GetLastError());
     platform.CloseHandle(job);
     return nullptr;
@@ -43,8 +45,9 @@ HANDLE JoinKillOnCloseJob(Platform& platform) {
     platform.CloseHandle(job);
     return nullptr;
   }
-  Trace(platform, L"job: the launcher is in a job that ends the interpreter and all it starts when "
-                  L"the launcher ends");
+  Trace(platform,
+        {L"job: the launcher is in a job that ends the interpreter and all it starts when "
+         L"the launcher ends"});
   return job;
 }
 
@@ -55,6 +58,6 @@ void ReleaseJob(Platform& platform, HANDLE job) {
                            L"launcher: ", platform.GetLastError());
     return;
   }
-  Trace(platform, L"job: limit cleared, so programs left running go on");
+  Trace(platform, {L"job: limit cleared, so programs left running go on"});
   platform.CloseHandle(job);
 }

@@ -31,15 +31,15 @@ std::variant<Usage, std::string, Refusal> ProgramFileName(Platform& platform) {
   const bool exact = ExactAnsiOf(platform, callersLine) == commandLine;
   if (Tracing(platform)) {
     if (exact) {
-      Trace(platform, L"command line: " + callersLine);
+      Trace(platform, {L"command line: ", callersLine});
     } else {
-      Trace(platform, L"command line as the caller passed it: " + callersLine);
-      Trace(platform, L"command line in code page " + DecimalText(platform.GetACP()) + L": " +
-                          WideOf(platform, commandLine) + L" (not the same: the caller's is read)");
+      Trace(platform, {L"command line as the caller passed it: ", callersLine});
+      Trace(platform, {L"command line in code page ", DecimalText(platform.GetACP()), L": ",
+                       WideOf(platform, commandLine), L" (not the same: the caller's is read)"});
     }
   }
   const auto usage = [&](std::size_t count) {
-    Trace(platform, DecimalText(count) + L" parameters, not one: the usage notice");
+    Trace(platform, {DecimalText(count), L" parameters, not one: the usage notice"});
     return Usage{};
   };
   std::string file;
@@ -55,8 +55,8 @@ std::variant<Usage, std::string, Refusal> ProgramFileName(Platform& platform) {
     name = std::move(parameters.front());
   }
   if (Tracing(platform)) {
-    Trace(platform, L"parameter: " + name);
-    Trace(platform, L"Windows reads it as " + PlatformFullPathOf(platform, name));
+    Trace(platform, {L"parameter: ", name});
+    Trace(platform, {L"Windows reads it as ", PlatformFullPathOf(platform, name)});
   }
   Rewriting rewriting = RewritingOf(platform, name);
   AnsiPath ansi = rewriting.rewritten ? std::move(rewriting.mended)
@@ -64,9 +64,9 @@ std::variant<Usage, std::string, Refusal> ProgramFileName(Platform& platform) {
                                       : AnsiPathOf(platform, name);
   if (ansi.path.empty()) return std::move(ansi.whyNot);
   if (Tracing(platform) && WideOf(platform, ansi.path) != name) {
-    Trace(platform, L"taken as " + WideOf(platform, ansi.path) +
-                        (rewriting.rewritten ? L": Windows would read the name as another file"
-                                             : L": the code page cannot hold the name"));
+    Trace(platform, {L"taken as ", WideOf(platform, ansi.path),
+                     rewriting.rewritten ? L": Windows would read the name as another file"
+                                         : L": the code page cannot hold the name"});
   }
   return std::move(ansi.path);
 }
@@ -81,15 +81,16 @@ std::string InterpreterArgument(Platform& platform, const std::string& file,
   if (fullPath.empty()) return file;
   const bool asGiven = FullPathOf(platform, file) == fullPath;
   if (!asGiven) {
-    Trace(platform, L"from the program's folder the path as given names another file: the "
-                    L"interpreter is given its full path");
+    Trace(platform, {L"from the program's folder the path as given names another file: the "
+                     L"interpreter is given its full path"});
   }
   std::string argument = asGiven ? file : fullPath;
   // Counted in bytes, which are never fewer than the characters.
   if (fullPath.size() >= MAX_PATH) {
     const std::string shortForm = ShortFormOf(platform, fullPath);
     if (!shortForm.empty() && shortForm.size() < MAX_PATH) {
-      Trace(platform, L"the full path is too long for the interpreter: it is given the short form");
+      Trace(platform,
+            {L"the full path is too long for the interpreter: it is given the short form"});
       argument = shortForm;
     }
   }
@@ -107,8 +108,8 @@ Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
                                                  : platform.GetFileAttributesA(beside.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     refusal.passedOver = WideOf(platform, beside);
-    Trace(platform, L"interpreter: " + refusal.passedOver +
-                        L" (beside the program): passed over, the program's folder is not searched");
+    Trace(platform, {L"interpreter: ", refusal.passedOver,
+                     L" (beside the program): passed over, the program's folder is not searched"});
   }
   return refusal;
 }
@@ -122,14 +123,14 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   // When the folder cannot be entered, the interpreter runs in the start folder all the same.
   const std::string fullPath = FullPathOf(platform, file);
   const std::string folder = FolderPartOf(fullPath, SystemLeadBytes(platform));
-  if (Tracing(platform)) Trace(platform, L"full path: " + WideOf(platform, fullPath));
+  if (Tracing(platform)) Trace(platform, {L"full path: ", WideOf(platform, fullPath)});
   if (ChangeWorkingFolder(platform, folder)) {
-    if (Tracing(platform)) Trace(platform, L"entered the folder " + WideOf(platform, folder));
+    if (Tracing(platform)) Trace(platform, {L"entered the folder ", WideOf(platform, folder)});
   } else if (Tracing(platform)) {
     const DWORD error = platform.GetLastError();
-    Trace(platform, L"cannot enter the folder " + WideOf(platform, folder) + L": " +
-                        ErrorText(platform, error, WideOf(platform, folder)) +
-                        L"; the interpreter runs in " + WideOf(platform, WorkingFolder(platform)));
+    Trace(platform, {L"cannot enter the folder ", WideOf(platform, folder), L": ",
+                     ErrorText(platform, error, WideOf(platform, folder)),
+                     L"; the interpreter runs in ", WideOf(platform, WorkingFolder(platform))});
   }
   output.WriteLine(WorkingFolder(platform));
   output.WriteLine("");
@@ -145,8 +146,8 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   const std::string argument = InterpreterArgument(platform, file, fullPath);
   const std::string commandLine = std::string(InterpreterProgram) + " \"" + argument + "\"";
   if (Tracing(platform)) {
-    Trace(platform, L"interpreter's command line: " + WideOf(platform, commandLine));
-    Trace(platform, L"interpreter's folder: " + WideOf(platform, WorkingFolder(platform)));
+    Trace(platform, {L"interpreter's command line: ", WideOf(platform, commandLine)});
+    Trace(platform, {L"interpreter's folder: ", WideOf(platform, WorkingFolder(platform))});
   }
   DWORD interpreterStatus;
   const DWORD startError =
@@ -174,13 +175,13 @@ DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   const std::variant<Usage, std::string, Refusal> parameter = ProgramFileName(platform);
   if (std::holds_alternative<Usage>(parameter)) {
     platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION);
-    Trace(platform, L"exit status 0");
+    Trace(platform, {L"exit status 0"});
     return 0;
   }
   const Refusal* refused = std::get_if<Refusal>(&parameter);
   const std::optional<Refusal> refusal =
       refused ? *refused : RunInterpreterOn(platform, output, std::get<std::string>(parameter));
   const DWORD status = refusal ? Report(platform, *refusal) : 0;
-  Trace(platform, L"exit status " + DecimalText(status));
+  Trace(platform, {L"exit status ", DecimalText(status)});
   return status;
 }

@@ -70,13 +70,13 @@ LauncherFolder LauncherFolderOf(Platform& platform, const LeadBytes& leadBytes) 
   if (launcher.rfind(LR"(UNC\)", 0) == 0) launcher.replace(0, 3, L"\\");
   const std::wstring name = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
   if (!IsAbsoluteFolder(launcher)) {
-    Trace(platform, L"interpreter: the launcher's folder " + name + L" is left out: not a full path");
+    Trace(platform, {L"interpreter: the launcher's folder ", name, L" is left out: not a full path"});
     return {};
   }
   const std::string path = FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
   if (path.empty()) {
-    Trace(platform, L"interpreter: the launcher's folder " + name +
-                        L" is left out: the code page cannot name it exactly, nor its short form");
+    Trace(platform, {L"interpreter: the launcher's folder ", name,
+                     L" is left out: the code page cannot name it exactly, nor its short form"});
     return {};
   }
   return {path, name};
@@ -190,7 +190,7 @@ ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
     const std::string file = folder + name;
     const auto trace = [&](const std::wstring& what) {
       if (Tracing(platform)) {
-        Trace(platform, L"interpreter: " + WideOf(platform, file) + L" (" + where + L"): " + what);
+        Trace(platform, {L"interpreter: ", WideOf(platform, file), L" (", where, L"): ", what});
       }
     };
     // Too long for the ANSI functions (counted in bytes, which are never fewer than the characters),
@@ -225,16 +225,16 @@ ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
   for (const std::wstring_view entry : PathEntries(pathVariable)) {
     if (!IsAbsoluteFolder(entry)) {
       if (!entry.empty()) {
-        Trace(platform, L"interpreter: PATH entry " + std::wstring(entry) +
-                            L" left out: not a full path, it would name a folder below the "
-                            L"program's");
+        Trace(platform, {L"interpreter: PATH entry ", entry,
+                         L" left out: not a full path, it would name a folder below the "
+                         L"program's"});
       }
       continue;
     }
     const std::string folder = AnsiPathOf(platform, std::wstring(entry)).path;
     if (folder.empty()) {
-      Trace(platform, L"interpreter: PATH entry " + std::wstring(entry) +
-                          L" left out: the code page cannot name it exactly, nor its short form");
+      Trace(platform, {L"interpreter: PATH entry ", entry,
+                       L" left out: the code page cannot name it exactly, nor its short form"});
       continue;
     }
     ProgramFile found = fileIn(folder, L"on PATH");

@@ -79,7 +79,7 @@ DWORD Report(Platform& platform, const Refusal& refusal) {
   if (platform.GetConsoleProcessList(&processId, 1) != 1) return ExitStatusRefused;
   const HWND window = platform.GetConsoleWindow();
   if (window == nullptr || !platform.IsWindowVisible(window)) {
-    Trace(platform, L"no box: the console the launcher is alone on has no window on the screen");
+    Trace(platform, {L"no box: the console the launcher is alone on has no window on the screen"});
     return ExitStatusRefused;
   }
   platform.MessageBoxW(nullptr, text.c_str(), WideOf(platform, ConsoleTitle).c_str(), MB_ICONWARNING);

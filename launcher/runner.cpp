@@ -42,7 +42,7 @@ DWORD RunProgramAndWait(Platform& platform, const std::string& programFile,
     ReleaseJob(platform, job);
     return error;
   }
-  Trace(platform, L"interpreter started: process " + DecimalText(process.dwProcessId));
+  Trace(platform, {L"interpreter started: process ", DecimalText(process.dwProcessId)});
 
   // A failed wait ends the loop as the program's end does; the exit code then says what it can.
   DWORD waited;
@@ -51,19 +51,20 @@ DWORD RunProgramAndWait(Platform& platform, const std::string& programFile,
   } while (waited == WAIT_TIMEOUT);
   const DWORD waitError = waited == WAIT_OBJECT_0 ? ERROR_SUCCESS : platform.GetLastError();
   const BOOL read = platform.GetExitCodeProcess(process.hProcess, &exitStatus);
-  if (Tracing(platform)) {
-    Trace(platform, read ? L"interpreter ended with exit status " + DecimalText(exitStatus) + L" (" +
-                               HexText(exitStatus) + L")"
-                         : L"the interpreter's exit status cannot be read: " +
-                               ErrorText(platform, platform.GetLastError(), L"the interpreter"));
+  if (read) {
+    Trace(platform, {L"interpreter ended with exit status ", DecimalText(exitStatus), L" (",
+                     HexText(exitStatus), L")"});
+  } else if (Tracing(platform)) {
+    Trace(platform, {L"the interpreter's exit status cannot be read: ",
+                     ErrorText(platform, platform.GetLastError(), L"the interpreter")});
   }
   // Only a program that has ended by itself leaves the job's programs to go on; after a failed
   // wait it may still run, and then ends with the launcher.
   if (waited == WAIT_OBJECT_0) {
     ReleaseJob(platform, job);
   } else if (Tracing(platform)) {
-    Trace(platform, L"the wait for the interpreter's end failed: " +
-                        ErrorText(platform, waitError, L"the interpreter"));
+    Trace(platform, {L"the wait for the interpreter's end failed: ",
+                     ErrorText(platform, waitError, L"the interpreter")});
   }
 
   // Each handle is closed whether or not the other one could be.

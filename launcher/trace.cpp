@@ -1,5 +1,7 @@
 #include "launcher/trace.h"
 
+#include <string>
+
 #include "platform/error_report.h"
 #include "platform/text.h"
 
@@ -42,9 +44,10 @@ bool Tracing(Platform& platform) {
   return length > 1 || (length == 1 && value[0] != L'0');
 }
 
-void Trace(Platform& platform, std::wstring_view line) {
+void Trace(Platform& platform, std::initializer_list<std::wstring_view> parts) {
   if (!Tracing(platform)) return;
-  const std::wstring text = L"trace: " + std::wstring(line);
+  std::wstring text = L"trace: ";
+  for (const std::wstring_view part : parts) text += part;
   DWORD mode = 0;
   const bool console = platform.GetConsoleMode(platform.GetStdHandle(STD_ERROR_HANDLE), &mode);
   WriteErrorLine(platform, console ? text : WithCodes(platform, text));

@@ -4,7 +4,7 @@
 // Without the variable nothing is written, and standard output is the same either way.
 #pragma once
 
-#include <string>
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -15,7 +15,8 @@ constexpr const WCHAR* TraceVariable = L"TOLVANE_LAUNCHER_TRACE";
 // callers ask it only before a line that costs more than its words to make.
 bool Tracing(Platform& platform);
 
-// Writes "trace: " and line to standard error when the trace is asked for. To a file or a pipe, a
+// Writes "trace: " and the parts of a line, one after the other, to standard error when the trace
+// is asked for; the parts are joined here, once, rather than at each call. To a file or a pipe, a
 // character that the code page lacks is written as its code, {U+0141}, since a question mark would
 // hide which one it was.
-void Trace(Platform& platform, std::wstring_view line);
+void Trace(Platform& platform, std::initializer_list<std::wstring_view> parts);

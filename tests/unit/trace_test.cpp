@@ -183,7 +183,8 @@ TEST(TraceTest, AConsoleShowsTheCharactersAFileOrPipeTheirCodes) {
   for (const bool console : {true, false}) {
     FakePlatform platform = Dropped(L"1");
     platform.standardErrorIsConsole = console;
-    Trace(platform, L"\u0141ukasz \U0001F600 J\u00fcrgen");
+    // A character beyond the first 65,536 as its two UTF-16 units, as Windows keeps it.
+    Trace(platform, {L"\u0141ukasz \xD83D\xDE00 J\u00fcrgen"});
     EXPECT_EQ(platform.standardError, console ? "trace: Łukasz 😀 Jürgen\r\n"
                                               : "trace: {U+0141}ukasz {U+1F600} J\xfcrgen\r\n");
   }
