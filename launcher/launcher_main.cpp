@@ -3,14 +3,32 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "launcher/paths.h"
 #include "launcher/program_path.h"
 #include "launcher/runner.h"
+#include "launcher/trace.h"
+#include "platform/error_report.h"
 #include "platform/text.h"
 
 namespace {
+
+// The interpreter is in no folder searched: where it was looked for, and the one beside the program
+// in programFolder that was passed over, when there is one.
+Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
+                 const std::string& programFolder) {
+  Refusal refusal{interpreter.launcherFolder.empty() ? Reason::NotFoundOnPath : Reason::NotFound,
+                  interpreter.launcherFolder};
+  const std::string beside = programFolder + InterpreterProgram;
+  const DWORD attributes = programFolder.empty() ? INVALID_FILE_ATTRIBUTES
+                                                 : platform.GetFileAttributesA(beside.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    refusal.passedOver = WideOf(platform, beside);
+    Trace(platform, {L"interpreter: ", refusal.passedOver,
+                     L" (beside the program): passed over, the program's folder is not searched"});
+  }
+  return refusal;
+}
 
 // Moves to the file's folder, writes the lines, and runs the interpreter on the file until it has
 // ended; or says why it cannot.
@@ -19,7 +37,16 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   output.WriteLine(WorkingFolder(platform));
   output.WriteLine("");
   // When the folder cannot be entered, the interpreter runs in the start folder all the same.
-  ChangeWorkingFolder(platform, FolderPartOf(program.fullPath, SystemLeadBytes(platform)));
+  const std::string folder = FolderPartOf(program.fullPath, SystemLeadBytes(platform));
+  if (Tracing(platform)) Trace(platform, {L"full path: ", WideOf(platform, program.fullPath)});
+  if (ChangeWorkingFolder(platform, folder)) {
+    if (Tracing(platform)) Trace(platform, {L"entered the folder ", WideOf(platform, folder)});
+  } else if (Tracing(platform)) {
+    const DWORD error = platform.GetLastError();
+    Trace(platform, {L"cannot enter the folder ", WideOf(platform, folder), L": ",
+                     ErrorText(platform, error, WideOf(platform, folder)),
+                     L"; the interpreter runs in ", WideOf(platform, WorkingFolder(platform))});
+  }
   output.WriteLine(WorkingFolder(platform));
   output.WriteLine("");
   output.WriteLine(program.file);
@@ -29,15 +56,17 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   output.Flush();
 
   const ProgramFile interpreter = ProgramFileOf(platform, InterpreterProgram);
-  if (interpreter.found.empty()) {
-    return Refusal{Reason::StartFailed, WideOf(platform, InterpreterProgram), ERROR_FILE_NOT_FOUND};
-  }
+  if (interpreter.found.empty()) return NotFound(platform, interpreter, folder);
   if (interpreter.path.empty()) return interpreter.whyNot;
   const std::string argument = InterpreterArgumentOf(platform, program);
+  const std::string commandLine = std::string(InterpreterProgram) + " \"" + argument + "\"";
+  if (Tracing(platform)) {
+    Trace(platform, {L"interpreter's command line: ", WideOf(platform, commandLine)});
+    Trace(platform, {L"interpreter's folder: ", WideOf(platform, WorkingFolder(platform))});
+  }
   DWORD interpreterStatus;
   const DWORD startError =
-      RunProgramAndWait(platform, interpreter.path,
-                        std::string(InterpreterProgram) + " \"" + argument + "\"", interpreterStatus);
+      RunProgramAndWait(platform, interpreter.path, commandLine, interpreterStatus);
   if (startError != ERROR_SUCCESS) {
     return Refusal{Reason::StartFailed, WideOf(platform, interpreter.found), startError};
   }
@@ -46,7 +75,7 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   // the loader refused it or it ran and ended so.
   const DWORD loaderError = LoaderErrorOf(interpreterStatus);
   if (loaderError != ERROR_SUCCESS) {
-    return Refusal{Reason::LoaderStatus, WideOf(platform, InterpreterProgram), loaderError,
+    return Refusal{Reason::LoaderStatus, WideOf(platform, interpreter.found), loaderError,
                    interpreterStatus};
   }
   return std::nullopt;
@@ -61,10 +90,13 @@ DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   const std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
   if (std::holds_alternative<Usage>(parameter)) {
     platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION);
+    Trace(platform, {L"exit status 0"});
     return 0;
   }
   const Refusal* refused = std::get_if<Refusal>(&parameter);
   const std::optional<Refusal> refusal =
       refused ? *refused : RunInterpreterOn(platform, output, std::get<ProgramPath>(parameter));
-  return refusal ? Report(platform, *refusal) : 0;
+  const DWORD status = refusal ? Report(platform, *refusal) : 0;
+  Trace(platform, {L"exit status ", DecimalText(status)});
+  return status;
 }

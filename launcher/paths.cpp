@@ -3,29 +3,9 @@
 #include <cstring>
 
 #include "launcher/fetch_text.h"
+#include "launcher/trace.h"
 #include "platform/path_syntax.h"
 #include "platform/text.h"
-
-namespace {
-
-std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
-  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
-    return platform.GetEnvironmentVariableW(name, buffer, size);
-  });
-}
-
-// The launcher's own folder, when it is a fully qualified one. Wine gives a program started from a
-// share the path UNC\server\share\..., which would read as a folder below the working folder: it is
-// the share's. Anything else is left out, never looked for from the working folder.
-std::string LauncherFolder(Platform& platform, const LeadBytes& leadBytes) {
-  std::wstring launcher = FetchText<WCHAR>(
-      [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
-  if (launcher.rfind(LR"(UNC\)", 0) == 0) launcher.replace(0, 3, L"\\");
-  if (!IsFullyQualified(launcher)) return {};
-  return FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
-}
-
-}  // namespace
 
 AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
   const std::wstring shortForm = PlatformShortPathOf(platform, path);
@@ -51,6 +31,59 @@ AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
   if (!exact) return {{}, {Reason::ShortNameNotExact, path}};
   return {std::move(*exact), {}};
 }
+
+namespace {
+
+std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
+  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetEnvironmentVariableW(name, buffer, size);
+  });
+}
+
+// The launcher's own folder: path in the form of AnsiPathOf, to search, and name as the user knows
+// it, to tell; both empty when it is not searched.
+struct LauncherFolder {
+  std::string path;
+  std::wstring name;
+};
+
+// The launcher's own folder, when it is a fully qualified one. Wine gives a program started from a
+// share the path UNC\server\share\..., which would read as a folder below the working folder: it is
+// the share's. Anything else is left out, never looked for from the working folder.
+LauncherFolder LauncherFolderOf(Platform& platform, const LeadBytes& leadBytes) {
+  std::wstring launcher = FetchText<WCHAR>(
+      [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
+  if (launcher.rfind(LR"(UNC\)", 0) == 0) launcher.replace(0, 3, L"\\");
+  const std::wstring name = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
+  if (!IsFullyQualified(launcher)) {
+    Trace(platform, {L"interpreter: the launcher's folder ", name, L" is left out: not a full path"});
+    return {};
+  }
+  const std::string path = FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
+  if (path.empty()) {
+    Trace(platform, {L"interpreter: the launcher's folder ", name,
+                     L" is left out: the code page cannot name it exactly, nor its short form"});
+    return {};
+  }
+  return {path, name};
+}
+
+// The entries of a PATH value, in order and without their quotes.
+std::vector<std::wstring_view> PathEntries(std::wstring_view pathVariable) {
+  std::vector<std::wstring_view> entries;
+  while (!pathVariable.empty()) {
+    const std::size_t end = pathVariable.find(L';');
+    std::wstring_view entry = pathVariable.substr(0, end);
+    pathVariable.remove_prefix(end == std::wstring_view::npos ? pathVariable.size() : end + 1);
+    if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') {
+      entry = entry.substr(1, entry.size() - 2);
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+}  // namespace
 
 std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path) {
   return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
@@ -129,13 +162,7 @@ std::string WorkingFolder(Platform& platform) {
 
 std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {
   std::vector<std::wstring> folders;
-  while (!pathVariable.empty()) {
-    const std::size_t end = pathVariable.find(L';');
-    std::wstring_view entry = pathVariable.substr(0, end);
-    pathVariable.remove_prefix(end == std::wstring_view::npos ? pathVariable.size() : end + 1);
-    if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') {
-      entry = entry.substr(1, entry.size() - 2);
-    }
+  for (const std::wstring_view entry : PathEntries(pathVariable)) {
     if (IsFullyQualified(entry)) folders.emplace_back(entry);
   }
   return folders;
@@ -143,30 +170,64 @@ std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {
 
 ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
   const LeadBytes leadBytes = SystemLeadBytes(platform);
-  const auto fileIn = [&](std::string folder) -> ProgramFile {
-    if (folder.empty()) return {};
+  // where says, for the trace, how the folder came to be searched.
+  const auto fileIn = [&](std::string folder, const wchar_t* where) -> ProgramFile {
     if (FolderPartOf(folder, leadBytes).size() != folder.size()) folder += '\\';
     const std::string file = folder + name;
+    const auto trace = [&](const std::wstring& what) {
+      if (Tracing(platform)) {
+        Trace(platform, {L"interpreter: ", WideOf(platform, file), L" (", where, L"): ", what});
+      }
+    };
     // Too long for the ANSI functions (counted in bytes, which are never fewer than the characters),
     // it is checked and started by its short form.
     const std::string path = file.size() < MAX_PATH ? file : ShortFormOf(platform, file);
     if (path.empty()) {
       // Only a wide function tells whether it is there at all.
       const std::wstring wide = WideOf(platform, file);
-      if (PlatformLongPathOf(platform, wide).empty()) return {};
+      if (PlatformLongPathOf(platform, wide).empty()) {
+        trace(L"not there");
+        return {};
+      }
+      trace(L"passed over: too long for the ANSI functions, and it has no short form");
       return {{}, file, {Reason::ProgramTooDeep, wide}};
     }
     const DWORD attributes = platform.GetFileAttributesA(path.c_str());
-    const bool found =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    return found ? ProgramFile{path, file, {}} : ProgramFile{};
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      trace(attributes == INVALID_FILE_ATTRIBUTES ? L"not there" : L"passed over: a folder");
+      return {};
+    }
+    trace(path == file ? std::wstring(L"taken")
+                       : L"taken, by its short form " + WideOf(platform, path));
+    return {path, file, {}};
   };
   // PATH is read only when the launcher's folder lacks the file.
-  ProgramFile file = fileIn(LauncherFolder(platform, leadBytes));
+  const LauncherFolder launcher = LauncherFolderOf(platform, leadBytes);
+  ProgramFile file;
+  if (!launcher.path.empty()) file = fileIn(launcher.path, L"the launcher's folder");
+  file.launcherFolder = launcher.name;
   if (!file.found.empty()) return file;
-  for (const std::wstring& folder : PathFolders(EnvironmentVariable(platform, L"PATH"))) {
-    file = fileIn(AnsiPathOf(platform, folder).path);
-    if (!file.found.empty()) return file;
+  const std::wstring pathVariable = EnvironmentVariable(platform, L"PATH");
+  for (const std::wstring_view entry : PathEntries(pathVariable)) {
+    if (!IsFullyQualified(entry)) {
+      if (!entry.empty()) {
+        Trace(platform, {L"interpreter: PATH entry ", entry,
+                         L" left out: not a full path, it would name a folder below the "
+                         L"program's"});
+      }
+      continue;
+    }
+    const std::string folder = AnsiPathOf(platform, std::wstring(entry)).path;
+    if (folder.empty()) {
+      Trace(platform, {L"interpreter: PATH entry ", entry,
+                       L" left out: the code page cannot name it exactly, nor its short form"});
+      continue;
+    }
+    ProgramFile found = fileIn(folder, L"on PATH");
+    if (!found.found.empty()) {
+      found.launcherFolder = launcher.name;
+      return found;
+    }
   }
-  return {};
+  return file;
 }

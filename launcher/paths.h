@@ -67,11 +67,13 @@ std::vector<std::wstring> PathFolders(std::wstring_view pathVariable);
 // A program file as found: found is its full path, and path the form to check and start it by: the
 // same, or its short form when the full path is too long for the ANSI functions. Both are empty
 // when no folder has the file; path alone is empty when the file has no form to start it by, and
-// whyNot then says why.
+// whyNot then says why. launcherFolder is the launcher's own folder as the user knows it, when it
+// was searched, to tell where the file was looked for.
 struct ProgramFile {
   std::string path;
   std::string found;
   Refusal whyNot;
+  std::wstring launcherFolder = {};
 };
 
 // The file called name in the launcher's own folder or, failing that, in the first of the

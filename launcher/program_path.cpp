@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "launcher/paths.h"
+#include "launcher/trace.h"
 #include "platform/command_line.h"
 #include "platform/path_syntax.h"
 #include "platform/text.h"
@@ -104,7 +105,10 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   }
   // What Windows reads when it is given that path again; a .. after the part can undo it.
   const std::size_t first = FirstRewrittenPart(spelled);
-  if (first == std::wstring::npos || PlatformFullPathOf(platform, spelled) == spelled) return {};
+  if (first == std::wstring::npos) return {};
+  const std::wstring read = PlatformFullPathOf(platform, spelled);
+  if (read == spelled) return {};
+  Trace(platform, {L"Windows would read ", spelled, L" as ", read, L": the file spelled is looked for"});
 
   // Whether the file spelled is there, the platform says of its extended-length path, which it
   // takes as it stands; its listings then give its parts' short names.
@@ -112,6 +116,9 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   const auto absent = [&]() -> Rewriting {
     // Only a file of the name's own spelling can be absent harmlessly; below a folder whose own
     // name Windows rewrites, which the full path keeps, it would be a file of its twin.
+    Trace(platform, {L"no file is called ", spelled,
+                     readAsSpelled ? L": the name is the file Windows reads"
+                                   : L": Windows would read a file of its folder's twin"});
     if (readAsSpelled) return {};
     return dropped;
   };
@@ -145,6 +152,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   if (!IsSeparator(spelled.back())) shortForm.pop_back();
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
   if (!exact) return dropped;
+  Trace(platform, {L"the file spelled is there: taken by its short form, from its folders' listings"});
   return std::move(*exact);
 }
 
@@ -154,20 +162,35 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   const char* commandLine = platform.GetCommandLineA();
   const std::wstring callersLine = platform.GetCommandLineW();
   const bool exact = ExactAnsiOf(platform, callersLine) == commandLine;
+  if (Tracing(platform)) {
+    if (exact) {
+      Trace(platform, {L"command line: ", callersLine});
+    } else {
+      Trace(platform, {L"command line as the caller passed it: ", callersLine});
+      Trace(platform, {L"command line in code page ", DecimalText(platform.GetACP()), L": ",
+                       WideOf(platform, commandLine), L" (not the same: the caller's is read)"});
+    }
+  }
+  const auto usage = [&](std::size_t count) {
+    Trace(platform, {DecimalText(count), L" parameters, not one: the usage notice"});
+    return Usage{};
+  };
   std::string file;
   std::wstring name;
   if (exact) {
     std::vector<std::string> parameters = CommandParameters(commandLine);
-    if (parameters.size() != 1) return Usage{};
+    if (parameters.size() != 1) return usage(parameters.size());
     file = std::move(parameters.front());
     name = WideOf(platform, file);
   } else {
     std::vector<std::wstring> parameters = CommandParameters(callersLine);
-    if (parameters.size() != 1) return Usage{};
+    if (parameters.size() != 1) return usage(parameters.size());
     name = std::move(parameters.front());
   }
 
   const std::wstring full = PlatformFullPathOf(platform, name);
+  Trace(platform, {L"parameter: ", name});
+  Trace(platform, {L"Windows reads it as ", full});
   if (StartsWith(full, DevicePrefix)) return Refusal{Reason::Device, name};
   Rewriting rewriting = RewritingOf(platform, name, full);
   if (Refusal* refusal = std::get_if<Refusal>(&rewriting)) return std::move(*refusal);
@@ -177,6 +200,10 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
     AnsiPath ansi = AnsiPathOf(platform, name);
     if (ansi.path.empty()) return std::move(ansi.whyNot);
     file = std::move(ansi.path);
+    if (Tracing(platform) && WideOf(platform, file) != name) {
+      Trace(platform, {L"taken as ", WideOf(platform, file),
+                       L": the code page cannot hold the name"});
+    }
   }
 
   ProgramPath program{file, FullPathOf(platform, file), {}};
@@ -186,6 +213,8 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   if (program.fullPath.size() >= MAX_PATH) {
     AnsiPath shortForm = ShortAnsiPathOf(platform, WideOf(platform, program.fullPath));
     if (!shortForm.path.empty() && shortForm.path.size() < MAX_PATH) {
+      Trace(platform, {L"the full path is too long for the interpreter: it is given the short "
+                       L"form"});
       program.deepForm = std::move(shortForm.path);
     } else if (shortForm.whyNot.reason == Reason::ShortNameUnreadable) {
       if (!Absent(shortForm.whyNot.error)) {
@@ -200,6 +229,10 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
 
 std::string InterpreterArgumentOf(Platform& platform, const ProgramPath& program) {
   if (!program.deepForm.empty()) return program.deepForm;
-  if (program.fullPath.empty()) return program.file;
-  return FullPathOf(platform, program.file) == program.fullPath ? program.file : program.fullPath;
+  if (program.fullPath.empty() || FullPathOf(platform, program.file) == program.fullPath) {
+    return program.file;
+  }
+  Trace(platform, {L"from the program's folder the path as given names another file: the "
+                   L"interpreter is given its full path"});
+  return program.fullPath;
 }

@@ -21,6 +21,8 @@ enum class Reason {
   LookupFailed,  // the platform could not say whether the file spelled is there (error)
   FileTooDeep,   // its path is too long for an ANSI program, and it has no short form
   // The interpreter.
+  NotFound,        // in the launcher's folder (the subject) nor in a folder of PATH
+  NotFoundOnPath,  // in a folder of PATH, the launcher's own folder not searched
   ProgramTooDeep,  // its path is too long for the ANSI functions, and it has no short form
   StartFailed,     // the platform would not start it (error)
   LoaderStatus,    // it ended with a status of the loader's (status, and the error it stands for)
@@ -28,15 +30,20 @@ enum class Reason {
 
 struct Refusal {
   Reason reason;
-  std::wstring subject;  // the file or program it is about, as the user knows it
+  std::wstring subject;  // the file, program or folder it is about, as the user knows it
   DWORD error = ERROR_SUCCESS;
   DWORD status = 0;
+  // A program of the interpreter's name that the search left out by design, where there is one: the
+  // one beside the dropped file, which came with the program.
+  std::wstring passedOver = {};
 };
 
 // The sentence that tells the user why.
 std::wstring WordsOf(Platform& platform, const Refusal& refusal);
 
-// Tells why, on standard error and, when the launcher is alone on its console, in a box too: it was
-// started from the graphical shell, and the console window closes with it before anyone can read
-// the line. Returns ExitStatusRefused.
+// Tells why, on standard error and, when the launcher is alone on a console whose window is on the
+// screen, in a box too: it was started from the graphical shell, and the window closes with it
+// before anyone can read the line. Nowhere else: a console without a window (a service's, a
+// scheduled task's, a caller's that asked for none) or a terminal's would leave a box that nobody
+// can press, and the launcher waiting on it for ever. Returns ExitStatusRefused.
 DWORD Report(Platform& platform, const Refusal& refusal);

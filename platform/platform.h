@@ -35,6 +35,9 @@ class Platform {
   virtual BOOL SetConsoleTitleA(LPCSTR title) = 0;
   virtual DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) = 0;
   virtual BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) = 0;
+  virtual HWND GetConsoleWindow() = 0;
+  // FALSE where USER32 cannot be had, as for a window that is not shown.
+  virtual BOOL IsWindowVisible(HWND window) = 0;
   virtual int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) = 0;
   virtual int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) = 0;
 
@@ -72,6 +75,13 @@ class Platform {
   virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) = 0;
   virtual BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) = 0;
   virtual BOOL CloseHandle(HANDLE handle) = 0;
+
+  // Jobs
+  virtual HANDLE GetCurrentProcess() = 0;
+  virtual HANDLE CreateJobObjectW(SECURITY_ATTRIBUTES* attributes, LPCWSTR name) = 0;
+  virtual BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass,
+                                       void* information, DWORD size) = 0;
+  virtual BOOL AssignProcessToJobObject(HANDLE job, HANDLE process) = 0;
 };
 
 // The real Windows (Windows build only).

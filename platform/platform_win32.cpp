@@ -8,6 +8,7 @@
 // The records have the sizes that 32-bit Windows gives them.
 static_assert(sizeof(SECURITY_ATTRIBUTES) == 12, "a 32-bit build");
 static_assert(sizeof(STARTUPINFOA) == 68, "a 32-bit build");
+static_assert(sizeof(JOBOBJECT_EXTENDED_LIMIT_INFORMATION) == 112, "a 32-bit build");
 
 namespace {
 
@@ -94,6 +95,11 @@ class Win32Platform final : public Platform {
   BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override {
     return ::SetConsoleCtrlHandler(handler, add);
   }
+  HWND GetConsoleWindow() override { return ::GetConsoleWindow(); }
+  BOOL IsWindowVisible(HWND window) override {
+    const auto isWindowVisible = UserFunction<BOOL(WINAPI*)(HWND)>("IsWindowVisible");
+    return isWindowVisible != nullptr && isWindowVisible(window);
+  }
   // Without USER32 there is no box, as when the call itself fails: the result is 0.
   int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override {
     return ShowBox<int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT)>("MessageBoxA", owner, text, caption,
@@ -160,6 +166,18 @@ class Win32Platform final : public Platform {
     return ::GetExitCodeProcess(process, exitCode);
   }
   BOOL CloseHandle(HANDLE handle) override { return ::CloseHandle(handle); }
+
+  HANDLE GetCurrentProcess() override { return ::GetCurrentProcess(); }
+  HANDLE CreateJobObjectW(SECURITY_ATTRIBUTES* attributes, LPCWSTR name) override {
+    return ::CreateJobObjectW(attributes, name);
+  }
+  BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass, void* information,
+                               DWORD size) override {
+    return ::SetInformationJobObject(job, informationClass, information, size);
+  }
+  BOOL AssignProcessToJobObject(HANDLE job, HANDLE process) override {
+    return ::AssignProcessToJobObject(job, process);
+  }
 };
 
 }  // namespace

@@ -53,6 +53,12 @@ std::wstring DecimalText(unsigned long number) {
   return std::wstring(digits.begin(), digits.end());
 }
 
+std::wstring HexText(DWORD number) {
+  std::wstring digits = L"0x";
+  for (int shift = 28; shift >= 0; shift -= 4) digits += L"0123456789ABCDEF"[(number >> shift) & 0xF];
+  return digits;
+}
+
 std::string ReadableAnsiOf(Platform& platform, std::wstring_view text) {
   const DWORD flags = platform.GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   return AnsiOf(platform, text, flags, nullptr).value_or(std::string());

@@ -27,6 +27,9 @@ std::optional<std::string> ExactAnsiOf(Platform& platform, std::wstring_view tex
 // A number in decimal digits, for reports.
 std::wstring DecimalText(unsigned long number);
 
+// A 32-bit value in eight hexadecimal digits after 0x, as Windows' statuses are written.
+std::wstring HexText(DWORD number);
+
 // The text for reading in the code page: a question mark for each character it lacks, never a
 // look-alike. For reports to a file or pipe.
 std::string ReadableAnsiOf(Platform& platform, std::wstring_view text);

@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #define WINAPI
@@ -77,6 +78,8 @@ constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 0x102;
 constexpr DWORD WAIT_FAILED = static_cast<DWORD>(-1);
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
+
+constexpr DWORD JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE = 0x2000;
 
 constexpr UINT MB_ICONWARNING = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
@@ -156,6 +159,42 @@ struct WIN32_FIND_DATAW {
 };
 
 struct OVERLAPPED;
+
+using LARGE_INTEGER = std::int64_t;
+using ULONG_PTR = std::uintptr_t;
+using SIZE_T = std::size_t;
+
+struct JOBOBJECT_BASIC_LIMIT_INFORMATION {
+  LARGE_INTEGER PerProcessUserTimeLimit;
+  LARGE_INTEGER PerJobUserTimeLimit;
+  DWORD LimitFlags;
+  SIZE_T MinimumWorkingSetSize;
+  SIZE_T MaximumWorkingSetSize;
+  DWORD ActiveProcessLimit;
+  ULONG_PTR Affinity;
+  DWORD PriorityClass;
+  DWORD SchedulingClass;
+};
+
+struct IO_COUNTERS {
+  std::uint64_t ReadOperationCount;
+  std::uint64_t WriteOperationCount;
+  std::uint64_t OtherOperationCount;
+  std::uint64_t ReadTransferCount;
+  std::uint64_t WriteTransferCount;
+  std::uint64_t OtherTransferCount;
+};
+
+struct JOBOBJECT_EXTENDED_LIMIT_INFORMATION {
+  JOBOBJECT_BASIC_LIMIT_INFORMATION BasicLimitInformation;
+  IO_COUNTERS IoInfo;
+  SIZE_T ProcessMemoryLimit;
+  SIZE_T JobMemoryLimit;
+  SIZE_T PeakProcessMemoryUsed;
+  SIZE_T PeakJobMemoryUsed;
+};
+
+enum JOBOBJECTINFOCLASS { JobObjectExtendedLimitInformation = 9 };
 
 using PHANDLER_ROUTINE = BOOL (*)(DWORD);
 #endif

@@ -13,16 +13,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "hex_bytes.h"
 
-std::string Bytes(const char* hex) {
-  std::string bytes;
-  for (; hex[0] != '\0' && hex[1] != '\0'; hex += 2) {
-    const char pair[3] = {hex[0], hex[1], '\0'};
-    bytes += static_cast<char>(std::strtoul(pair, nullptr, 16));
-  }
-  return bytes;
-}
+namespace {
 
 std::wstring Units(const char* hex) {
   const std::string bytes = Bytes(hex);

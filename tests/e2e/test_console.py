@@ -81,6 +81,33 @@ class ConsoleTest(unittest.TestCase):
         # The interpreter chose to go on; the launcher waited for it to end by itself.
         self.assertGreaterEqual(time.monotonic() - began, 2.5)
 
+    def test_ctrl_c_reaches_the_interpreter_in_the_launchers_job(self):
+        layout = Layout(self)
+        end_stamp = layout.root / "end-stamp.txt"
+        began = time.monotonic()
+        send = self.start_on_terminal(layout, STANDIN_DELAY_MS="30000",
+                                      STANDIN_END_STAMP=windows_path(end_stamp))
+        while not layout.trace.exists():
+            self.assertLess(time.monotonic() - began, 30, "the interpreter did not start")
+            time.sleep(0.02)
+        send("C-c")
+        # The interpreter ended by Ctrl+C, its status its own; the launcher then ended too.
+        self.assertEqual(self.wait_for_the_end(limit=20), 0)
+        self.assertLess(time.monotonic() - began, 25)
+        self.assertEqual(end_stamp.read_bytes(), b"")
+
+    def test_without_an_interpreter_the_console_shows_where_it_was_looked_for(self):
+        layout = Layout(self, interpreter=False)
+        folder = layout.folder(f"tools {FOLDER[CODE_PAGE]}")
+        layout.launcher = folder / "TolvaneLauncher.exe"
+        layout.launcher.write_bytes((layout.bin / "TolvaneLauncher.exe").read_bytes())
+        self.start_on_terminal(layout)
+        self.assertEqual(self.wait_for_the_end(limit=15), 2)
+        where = windows_path(folder) + "\\"
+        self.assertIn(f"Cannot find Tolvane.exe: it was looked for in the launcher's folder, {where}, "
+                      f"and in the folders on PATH. Put Tolvane.exe in {where} or in a folder on "
+                      "PATH.", "".join(self.screen()))
+
     def test_con_on_a_console_is_refused_and_the_keyboard_never_read(self):
         # The interpreter would read the keyboard as its program, and never end.
         layout = Layout(self)

@@ -7,15 +7,25 @@ from wine_session import Layout, windows_path
 
 SESSIONS = ("1252", "932", "win64", "win64-with-a-64-bit-interpreter")
 
-NOT_FOUND = b"Cannot start Tolvane.exe: File not found. (error 2)\r\n"
+
+
+def not_found(layout, passed_over=None):
+    """The words when no Tolvane.exe is found, with the one passed over beside the program if any."""
+    folder = windows_path(layout.bin) + "\\"
+    words = (f"Cannot find Tolvane.exe: it was looked for in the launcher's folder, {folder}, and in "
+             f"the folders on PATH. Put Tolvane.exe in {folder} or in a folder on PATH.")
+    if passed_over:
+        words += (f" The Tolvane.exe beside the program, {windows_path(passed_over)}, was passed "
+                  "over: the launcher never runs one that came with a program.")
+    return (words + "\r\n").encode()
 
 
 class InterpreterSearchTest(unittest.TestCase):
-    def assertNotStarted(self, layout, result):
+    def assertNotStarted(self, layout, result, passed_over=None):
         demo, work = windows_path(layout.demo), windows_path(layout.work)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stdout, layout.header(demo, work))
-        self.assertEqual(result.stderr, NOT_FOUND)
+        self.assertEqual(result.stderr, not_found(layout, passed_over))
         self.assertFalse(layout.trace.exists())
 
     def test_without_an_interpreter_the_lines_stand_and_the_reason_is_given(self):
@@ -28,7 +38,8 @@ class InterpreterSearchTest(unittest.TestCase):
         for path in ("", ".", windows_path(layout.work)[:2] + "."):
             with self.subTest(PATH_entry=path):
                 variables = {"WINEPATH": path} if path else {}
-                self.assertNotStarted(layout, layout.run(windows_path(layout.demo), **variables))
+                self.assertNotStarted(layout, layout.run(windows_path(layout.demo), **variables),
+                                      layout.work / "Tolvane.exe")
 
     def test_an_interpreter_in_a_folder_of_path_is_run(self):
         layout = Layout(self, interpreter=False)

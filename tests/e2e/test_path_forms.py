@@ -88,7 +88,9 @@ class PathFormsTest(unittest.TestCase):
         # Neither Tolvane.exe runs: the launcher's folder has no form that names it alone.
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stdout, layout.header(demo, work))
-        self.assertEqual(result.stderr, b"Cannot start Tolvane.exe: File not found. (error 2)\r\n")
+        self.assertEqual(result.stderr, b"Cannot find Tolvane.exe: it was looked for in the folders "
+                         b"on PATH, the launcher's own folder having no name that can be searched. "
+                         b"Put Tolvane.exe in a folder on PATH.\r\n")
         self.assertFalse(layout.trace.exists())
 
     def test_a_name_that_best_fit_would_split_is_one_file(self):
@@ -148,8 +150,10 @@ class PathFormsTest(unittest.TestCase):
         result = layout.run(demo)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stdout, layout.header(demo, work))
-        self.assertEqual(result.stderr,
-                         b"Tolvane.exe ended with 0xC0000135: Module not found. (error 126)\r\n")
+        # Named by the path that ran.
+        interpreter = windows_path(layout.bin / "Tolvane.exe")
+        self.assertEqual(result.stderr, f"{interpreter} ended with 0xC0000135: Module not found. "
+                                        "(error 126)\r\n".encode())
 
 
 if __name__ == "__main__":

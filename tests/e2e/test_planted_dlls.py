@@ -6,12 +6,11 @@ A control program that lacks the launcher's hardening must load one in the same 
 nothing."""
 
 import os
-import pty
 import shutil
 import subprocess
 import unittest
 
-from test_windows import BoxInspection
+from test_windows import CREATE_NEW_CONSOLE, BoxInspection
 from wine_session import BUILD, Layout, environment, windows_path
 
 SESSIONS = ("desktop",)
@@ -63,13 +62,10 @@ class PlantedDllTest(BoxInspection, unittest.TestCase):
 
     def test_the_start_failure_box_loads_none(self):
         os.remove(self.layout.bin / "Tolvane.exe")
-        # A terminal as standard input gives the launcher a console of its own, as the shell does.
-        terminal, console = pty.openpty()
-        self.addCleanup(os.close, terminal)
-        launcher = self.launch(self.layout, windows_path(self.layout.demo), stdin=console,
-                               **preferring_planted())
-        os.close(console)
-        box = self.inspect("Win32 Tolvane")
+        launcher = self.start_with_flags(
+            self.layout, CREATE_NEW_CONSOLE,
+            f"TolvaneLauncher.exe {windows_path(self.layout.demo)}", **preferring_planted())
+        box = self.inspect("Win32 Tolvane", box=True)
         launcher.communicate(timeout=60)
         self.assertCurrentStyle(box)
         self.assertEqual(launcher.returncode, 2)

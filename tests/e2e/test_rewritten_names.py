@@ -173,7 +173,10 @@ class RewrittenNamesTest(unittest.TestCase):
         Layout.add_interpreter(layout.folder(f"work/UNC/{server}/bin"))
         result = self.run_from_share(layout, server, True)
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr, b"Cannot start Tolvane.exe: File not found. (error 2)\r\n")
+        folder = f"\\\\{server}\\bin\\"
+        self.assertEqual(result.stderr, (
+            f"Cannot find Tolvane.exe: it was looked for in the launcher's folder, {folder}, and in "
+            f"the folders on PATH. Put Tolvane.exe in {folder} or in a folder on PATH.\r\n").encode())
         self.assertFalse(layout.trace.exists())
 
     def test_a_bare_name_whose_full_path_is_too_long_for_an_ansi_program_runs_by_its_short_form(self):
@@ -201,8 +204,10 @@ class RewrittenNamesTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stdout, layout.header(demo, work) +
                          layout.report(demo, work, Layout.PROGRAM))
-        self.assertEqual(result.stderr,
-                         b"Tolvane.exe ended with 0xC0000135: Module not found. (error 126)\r\n")
+        # Named by the path that ran.
+        interpreter = windows_path(layout.bin / "Tolvane.exe")
+        self.assertEqual(result.stderr, f"{interpreter} ended with 0xC0000135: Module not found. "
+                                        "(error 126)\r\n".encode())
 
 
 if __name__ == "__main__":

@@ -1,14 +1,12 @@
 """The message boxes as a user sees them, in real windows on a virtual display: found by caption, read,
 and dismissed with OK by window_inspector.exe, while the launcher waits on them."""
 
-import os
-import pty
 import subprocess
 import unittest
 
 from PIL import Image
 
-from wine_session import BUILD, Layout, environment, usage_command_lines, windows_path
+from wine_session import BUILD, CODEC, Layout, environment, usage_command_lines, windows_path
 
 SESSIONS = ("desktop",)
 
@@ -16,6 +14,7 @@ USAGE_NOTICE = (b"    Drop your basic program    \r"
                 b"    onto the icon to run it    \r"
                 b"    with Tolvane    ")
 SCREENSHOT = BUILD / "usage-notice.png"
+CREATE_NEW_CONSOLE = 0x10
 # Where Wine keeps the common controls of version 6, which the launcher's manifest asks for; the old
 # ones are in system32.
 COMMON_CONTROLS_6 = "c:\\windows\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.0."
@@ -38,10 +37,25 @@ class BoxInspection:
         self.addCleanup(launcher.kill)
         return launcher
 
-    def inspect(self, caption, picture=None):
+    def start_with_flags(self, layout, flags, line, **variables):
+        """Starts the launcher with the command line line (text) in start/, through process_tool.exe
+        with these creation flags (CREATE_NEW_CONSOLE gives it a console window of its own, as the
+        graphical shell does) and its standard handles, pipes, in the start-up record; it is ended
+        with a failed test."""
+        command = ["wine", str(BUILD / "process_tool.exe"), "start", "--flags", f"{flags:x}",
+                   "--std-handles", windows_path(layout.launcher), line.encode(CODEC).hex()]
+        launcher = subprocess.Popen(command, cwd=layout.start, env=environment(**variables),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE)
+        self.addCleanup(launcher.communicate)
+        self.addCleanup(launcher.kill)
+        return launcher
+
+    def inspect(self, caption, picture=None, box=False):
         """What window_inspector.exe read off the box with that caption, which it then dismissed:
-        the window class, the text, the icon and how many of its pixels differ, and the buttons."""
-        command = ["wine", str(BUILD / "window_inspector.exe"), caption]
+        the window class, the text, the icon and how many of its pixels differ, and the buttons.
+        With box, a message box among windows of the same caption (a console's)."""
+        command = ["wine", str(BUILD / "window_inspector.exe"), caption, *(["box"] if box else [])]
         if picture:
             command.append(windows_path(picture))
         found = subprocess.run(command, env=environment(), stdin=subprocess.DEVNULL,
@@ -83,26 +97,6 @@ class WindowsTest(BoxInspection, unittest.TestCase):
                 self.assertFalse(layout.trace.exists())
         width, height = png_from_bmp(picture, SCREENSHOT)
         self.assertGreater(width * height, 100 * 50, "the picture is no dialog")
-
-    def test_a_failed_start_alone_on_a_console_is_told_in_a_warning_box(self):
-        layout = Layout(self, interpreter=False)
-        demo, work = windows_path(layout.demo), windows_path(layout.work)
-        # A terminal as standard input gives the launcher a console of its own, as the shell does.
-        terminal, console = pty.openpty()
-        self.addCleanup(os.close, terminal)
-        launcher = self.launch(layout, demo, stdin=console)
-        os.close(console)
-        box = self.inspect("Win32 Tolvane")
-        stdout, stderr = launcher.communicate(timeout=60)
-        reason = b"Cannot start Tolvane.exe: File not found. (error 2)"
-        self.assertEqual((box["class"], box["caption"]), ("#32770", "Win32 Tolvane"))
-        self.assertEqual(bytes.fromhex(box["text"]), reason)
-        self.assertEqual(box["icon"], "warning 0")
-        self.assertEqual(box["button"], ["OK 1"])
-        self.assertCurrentStyle(box)
-        self.assertEqual(launcher.returncode, 2)
-        self.assertEqual(stdout, layout.header(demo, work))
-        self.assertEqual(stderr, reason + b"\r\n")
 
 
 if __name__ == "__main__":

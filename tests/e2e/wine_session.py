@@ -40,6 +40,7 @@ SESSIONS = {
     "win64": {"arch": "win64"},
     "win64-with-a-64-bit-interpreter": {"prefix": "win64", "standin": "x86_64/Tolvane.exe"},
     "desktop": {"display": True, "alone": True},
+    "desktop-932": {"display": True, "alone": True, "code page": 932},
     "installer": {"display": True, "alone": True},
     "installer-pages": {"display": True, "alone": True},
     "installer-pages-again": {"display": True, "alone": True},

@@ -8,6 +8,10 @@
 //   STANDIN_CRASH          when set, it ends instead by writing through a null pointer
 //   STANDIN_END_STAMP      a file that receives, as the last act, the performance counter's value
 //   STANDIN_TRACE          a file that receives the report too, for tests whose standard output is broken
+//   STANDIN_START          a command line of a program to start and leave running, given none of its
+//                          handles, so that it holds no caller's pipe open
+//   STANDIN_PROCESS_IDS    a file that receives, once the program is started, its own process ID and
+//                          then the started program's, a line each
 #include <windows.h>
 
 #include <cstdlib>
@@ -57,6 +61,28 @@ void WriteTo(HANDLE handle, const std::string& text) {
   WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+// Starts commandLine, when given, and writes the process IDs to idsFile, when given.
+void StartAndLeaveRunning(std::string commandLine, const std::string& idsFile) {
+  std::string ids = std::to_string(GetCurrentProcessId()) + "\r\n";
+  if (!commandLine.empty()) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                       nullptr, &startup, &process)) {
+      ids += std::to_string(process.dwProcessId) + "\r\n";
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+  }
+  if (idsFile.empty()) return;
+  const HANDLE file = CreateFileA(idsFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  WriteTo(file, ids);
+  CloseHandle(file);
+}
+
 }  // namespace
 
 int main() {
@@ -98,6 +124,7 @@ int main() {
     }
   }
   WriteTo(GetStdHandle(STD_OUTPUT_HANDLE), report);
+  StartAndLeaveRunning(Variable("STANDIN_START"), Variable("STANDIN_PROCESS_IDS"));
 
   Sleep(std::strtoul(Variable("STANDIN_DELAY_MS").c_str(), nullptr, 10));
   if (!Variable("STANDIN_CRASH").empty()) {

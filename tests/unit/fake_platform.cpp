@@ -11,7 +11,11 @@ HANDLE const StandardOutputHandle = reinterpret_cast<HANDLE>(0x11);
 HANDLE const StandardErrorHandle = reinterpret_cast<HANDLE>(0x12);
 HANDLE const ProcessHandle = reinterpret_cast<HANDLE>(0x21);
 HANDLE const ThreadHandle = reinterpret_cast<HANDLE>(0x22);
-HANDLE const SearchHandle = reinterpret_cast<HANDLE>(0x31);
+HANDLE const SearchHandle = reinterpret_cast<HANDLE>(0x51);
+HANDLE const JobHandle = reinterpret_cast<HANDLE>(0x31);
+HANDLE const ConsoleWindowHandle = reinterpret_cast<HANDLE>(0x41);
+// What GetCurrentProcess answers on Windows: a pseudo-handle, the same value as INVALID_HANDLE_VALUE.
+HANDLE const CurrentProcessHandle = reinterpret_cast<HANDLE>(-1);
 
 std::string NameOf(HANDLE handle) {
   if (handle == StandardOutputHandle) return "stdout";
@@ -19,6 +23,9 @@ std::string NameOf(HANDLE handle) {
   if (handle == ProcessHandle) return "process";
   if (handle == ThreadHandle) return "thread";
   if (handle == SearchHandle) return "search";
+  if (handle == JobHandle) return "job";
+  if (handle == ConsoleWindowHandle) return "console window";
+  if (handle == CurrentProcessHandle) return "launcher";
   if (handle == nullptr) return "NULL";
   return "unknown handle";
 }
@@ -264,6 +271,8 @@ DWORD FakePlatform::FormatMessageW(DWORD flags, const void*, DWORD messageId, DW
     const auto* inserts = reinterpret_cast<const DWORD_PTR*>(arguments);
     text.replace(insert, 2, reinterpret_cast<LPCWSTR>(inserts[0]));
   }
+  // Unlike the path functions, it does not say what size would do.
+  if (text.size() + 1 > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
   return Answer(text, buffer, size);
 }
 
@@ -340,6 +349,16 @@ BOOL FakePlatform::SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
          ")");
   controlHandler = handler;
   return TRUE;
+}
+
+HWND FakePlatform::GetConsoleWindow() {
+  Record("GetConsoleWindow()");
+  return consoleWindow ? ConsoleWindowHandle : nullptr;
+}
+
+BOOL FakePlatform::IsWindowVisible(HWND window) {
+  Record("IsWindowVisible(" + NameOf(window) + ")");
+  return window == ConsoleWindowHandle && consoleWindowVisible ? TRUE : FALSE;
 }
 
 int FakePlatform::MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -560,9 +579,13 @@ BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
   const std::optional<std::wstring> file = files.Find(wide);
   if (!file || files.IsFolder(*file)) return Fail(ERROR_FILE_NOT_FOUND);
   if (createProcessError != ERROR_SUCCESS) return Fail(createProcessError);
-  children.push_back(
-      Child{application, *file, commandLine, files.workingFolder, settings, standardOutput});
-  openHandles = {"process", "thread"};
+  std::optional<DWORD> jobLimit;
+  for (const Job& job : jobs) {
+    if (job.holdsLauncher) jobLimit = job.limitFlags;
+  }
+  children.push_back(Child{application, *file, commandLine, files.workingFolder, settings,
+                           standardOutput, jobLimit});
+  openHandles.insert({"process", "thread"});
   *processInfo = PROCESS_INFORMATION{ProcessHandle, ThreadHandle, 1000, 1001};
   return TRUE;
 }
@@ -585,5 +608,51 @@ BOOL FakePlatform::CloseHandle(HANDLE handle) {
   Record("CloseHandle(" + NameOf(handle) + ")");
   if (failingCloses.count(NameOf(handle)) != 0) return Fail(ERROR_INVALID_HANDLE);
   openHandles.erase(NameOf(handle));
+  if (handle == JobHandle && !jobs.empty()) {
+    Job& job = jobs.back();
+    job.open = false;
+    if ((job.limitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0 && job.holdsLauncher) {
+      endedByJob = true;
+    }
+  }
+  return TRUE;
+}
+
+HANDLE FakePlatform::GetCurrentProcess() {
+  Record("GetCurrentProcess()");
+  return CurrentProcessHandle;
+}
+
+HANDLE FakePlatform::CreateJobObjectW(SECURITY_ATTRIBUTES* attributes, LPCWSTR name) {
+  Record("CreateJobObjectW(" + Describe(attributes) + ", " + Text(name) + ")");
+  if (createJobError != ERROR_SUCCESS) {
+    lastError_ = createJobError;
+    return nullptr;
+  }
+  jobs.emplace_back();
+  openHandles.insert("job");
+  return JobHandle;
+}
+
+BOOL FakePlatform::SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass,
+                                           void* information, DWORD size) {
+  Record("SetInformationJobObject(" + NameOf(job) + ", " + std::to_string(informationClass) + ", " +
+         std::to_string(size) + ")");
+  if (job != JobHandle || jobs.empty() || !jobs.back().open) return Fail(ERROR_INVALID_HANDLE);
+  if (informationClass != JobObjectExtendedLimitInformation ||
+      size != sizeof(JOBOBJECT_EXTENDED_LIMIT_INFORMATION)) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  if (setJobError != ERROR_SUCCESS) return Fail(setJobError);
+  jobs.back().limitFlags =
+      static_cast<const JOBOBJECT_EXTENDED_LIMIT_INFORMATION*>(information)->BasicLimitInformation.LimitFlags;
+  return TRUE;
+}
+
+BOOL FakePlatform::AssignProcessToJobObject(HANDLE job, HANDLE process) {
+  Record("AssignProcessToJobObject(" + NameOf(job) + ", " + NameOf(process) + ")");
+  if (job != JobHandle || jobs.empty() || !jobs.back().open) return Fail(ERROR_INVALID_HANDLE);
+  if (assignJobError != ERROR_SUCCESS) return Fail(assignJobError);
+  if (process == CurrentProcessHandle) jobs.back().holdsLauncher = true;
   return TRUE;
 }

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -60,6 +61,15 @@ class FakePlatform : public Platform {
   // GetLongPathNameW, GetFileAttributesW, FindFirstFileW (a folder one may enter but not list, a
   // share's access-based enumeration, a network that has gone).
   std::map<std::string, DWORD> failingLookups;
+  // The console's window: none (a console made with CREATE_NO_WINDOW), or one that is not shown (a
+  // terminal's, under Wine) unless visible.
+  bool consoleWindow = true;
+  bool consoleWindowVisible = true;
+  // Jobs: when set, each call of that kind fails so. A process in a job that forbids breaking away
+  // cannot join another on Windows 7: AssignProcessToJobObject fails with ERROR_ACCESS_DENIED.
+  DWORD createJobError = ERROR_SUCCESS;
+  DWORD setJobError = ERROR_SUCCESS;
+  DWORD assignJobError = ERROR_SUCCESS;
 
   // What the launcher did. What it wrote to a console is kept in UTF-8.
   std::vector<std::string> calls;
@@ -73,6 +83,16 @@ class FakePlatform : public Platform {
     }
   };
   std::vector<Box> boxes;
+  // The jobs made: their limit, whether the launcher is in one, whether the handle is still open.
+  // Closing the last handle of a job whose limit ends its processes ends the launcher and every
+  // program started in it.
+  struct Job {
+    DWORD limitFlags = 0;
+    bool holdsLauncher = false;
+    bool open = true;
+  };
+  std::vector<Job> jobs;
+  bool endedByJob = false;
   std::string standardOutput;
   std::vector<std::string> standardOutputWrites;  // each write as it went out
   std::string standardError;
@@ -87,6 +107,8 @@ class FakePlatform : public Platform {
     std::wstring workingFolder;
     std::string settings;
     std::string outputBefore;
+    // The limit flags of the job it started in, which it cannot leave; none outside a job.
+    std::optional<DWORD> jobLimit;
   };
   std::vector<Child> children;
   std::set<std::string> openHandles;  // "process", "thread"
@@ -115,6 +137,8 @@ class FakePlatform : public Platform {
   BOOL SetConsoleTitleA(LPCSTR title) override;
   DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) override;
   BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override;
+  HWND GetConsoleWindow() override;
+  BOOL IsWindowVisible(HWND window) override;
   int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
   int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override;
   HANDLE GetStdHandle(DWORD which) override;
@@ -143,6 +167,11 @@ class FakePlatform : public Platform {
   DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) override;
   BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) override;
   BOOL CloseHandle(HANDLE handle) override;
+  HANDLE GetCurrentProcess() override;
+  HANDLE CreateJobObjectW(SECURITY_ATTRIBUTES* attributes, LPCWSTR name) override;
+  BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass, void* information,
+                               DWORD size) override;
+  BOOL AssignProcessToJobObject(HANDLE job, HANDLE process) override;
 
  private:
   void Record(std::string call) { calls.push_back(std::move(call)); }

@@ -255,11 +255,48 @@ TEST(LauncherMainTest, AFailedStartIsReportedAfterTheLines) {
     EXPECT_EQ(Launch(platform), ExitStatusRefused);
     EXPECT_EQ(platform.standardOutput, SixLines);
     const std::string reason =
-        "Cannot start Tolvane.exe: The system cannot find the file specified. (error 2)";
+        "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\bin\\, and in the "
+        "folders on PATH. Put Tolvane.exe in C:\\bin\\ or in a folder on PATH.";
     EXPECT_EQ(platform.standardError, reason + "\r\n");
     // Only a launcher alone on its console, which closes with it, shows the reason in a box too.
     EXPECT_EQ(platform.boxes, processesOnConsole == 1 ? std::vector<FakePlatform::Box>{Warning(reason)}
                                                       : std::vector<FakePlatform::Box>{});
+    EXPECT_TRUE(platform.children.empty());
+  }
+}
+
+// Where the interpreter was looked for and what to do, on standard error and in the box alike; and
+// that the one beside the program was passed over, when there is one.
+TEST(LauncherMainTest, WithoutAnInterpreterTheWordsSayWhereItWasLookedForAndWhatToDo) {
+  const std::string lookedFor =
+      "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\bin\\, and in the "
+      "folders on PATH. Put Tolvane.exe in C:\\bin\\ or in a folder on PATH.";
+  struct Case {
+    const char* what;
+    std::wstring moduleFileName;
+    bool besideTheProgram;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"nowhere", LR"(C:\bin\TolvaneLauncher.exe)", false, lookedFor},
+      {"beside the program only", LR"(C:\bin\TolvaneLauncher.exe)", true,
+       lookedFor + " The Tolvane.exe beside the program, C:\\work\\Tolvane.exe, was passed over: the "
+                   "launcher never runs one that came with a program."},
+      {"a launcher whose folder is not searched", LR"(bin\TolvaneLauncher.exe)", false,
+       "Cannot find Tolvane.exe: it was looked for in the folders on PATH, the launcher's own folder "
+       "having no name that can be searched. Put Tolvane.exe in a folder on PATH."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform = Dropped();
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    if (c.besideTheProgram) platform.files.AddFile(LR"(C:\work\Tolvane.exe)");
+    platform.moduleFileName = c.moduleFileName;
+    platform.environment[L"PATH"] = LR"(C:\tools)";
+    platform.consoleProcessCount = 1;
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardError, c.words + "\r\n");
+    EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(c.words)});
     EXPECT_TRUE(platform.children.empty());
   }
 }
@@ -287,8 +324,10 @@ TEST(LauncherMainTest, ALoadersStatusIsReportedAsTheStatusItIs) {
   platform.childExitCode = 0xC0000135;  // STATUS_DLL_NOT_FOUND
   platform.consoleProcessCount = 1;
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  // Named by the path that ran, which may be one of PATH's.
   const std::string reason =
-      "Tolvane.exe ended with 0xC0000135: The specified module could not be found. (error 126)";
+      "C:\\bin\\Tolvane.exe ended with 0xC0000135: The specified module could not be found. "
+      "(error 126)";
   EXPECT_EQ(platform.standardOutput, SixLines);
   EXPECT_EQ(platform.standardError, reason + "\r\n");
   EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(reason)});
@@ -750,7 +789,9 @@ TEST(LauncherMainTest, TheInterpreterBesideALauncherOnAShareIsTheShares) {
     platform.moduleFileName = moduleFileName;
     EXPECT_EQ(Launch(platform), ExitStatusRefused);
     EXPECT_EQ(platform.standardError,
-              "Cannot start Tolvane.exe: The system cannot find the file specified. (error 2)\r\n");
+              "Cannot find Tolvane.exe: it was looked for in the launcher's folder, \\\\srv\\bin\\, "
+              "and in the folders on PATH. Put Tolvane.exe in \\\\srv\\bin\\ or in a folder on "
+              "PATH.\r\n");
     EXPECT_TRUE(platform.children.empty());
   }
 }

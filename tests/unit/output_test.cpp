@@ -162,4 +162,15 @@ TEST(ErrorTextTest, FillsTheMessagesPlaceForTheSubject) {
   EXPECT_EQ(platform.CallsTo({"FormatMessageW"}).front(), "FormatMessageW(0x3000, 193, 0)");
 }
 
+// FormatMessageW answers 0 for a buffer too small, whatever the text: a long one is whole all the same.
+TEST(ErrorTextTest, AMessageOfAnyLengthIsWhole) {
+  for (const std::size_t length : {100u, 600u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::wstring program = LR"(C:\)" + std::wstring(length, L'p') + L".exe";
+    FakePlatform platform;
+    EXPECT_EQ(ErrorText(platform, ERROR_BAD_EXE_FORMAT, program),
+              program + L" is not a valid Win32 application. (error 193)");
+  }
+}
+
 }  // namespace

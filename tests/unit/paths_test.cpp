@@ -244,7 +244,9 @@ TEST(ProgramFileOfTest, PrefersTheFileBesideTheLauncherAndThenReadsNoPath) {
   platform.environment[L"PATH"] = LR"(C:\tools)";
   platform.files.AddFile(LR"(C:\tools\Tolvane.exe)");
   EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\bin\Tolvane.exe)");
-  EXPECT_TRUE(platform.CallsTo({"GetEnvironmentVariableW"}).empty());
+  for (const std::string& call : platform.CallsTo({"GetEnvironmentVariableW"})) {
+    EXPECT_EQ(call.find("\"PATH\""), std::string::npos) << call;
+  }
 }
 
 TEST(ProgramFileOfTest, LooksInThePathsAbsoluteFoldersOnly) {

@@ -39,8 +39,22 @@ const WordsCase WordsCases[] = {
                                                       ERROR_BAD_EXE_FORMAT},
      "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 application. "
      "(error 193)"},
-    {"a loader's status", {Reason::LoaderStatus, L"Tolvane.exe", ERROR_MOD_NOT_FOUND, 0xC0000135},
-     "Tolvane.exe ended with 0xC0000135: The specified module could not be found. (error 126)"},
+    {"a loader's status", {Reason::LoaderStatus, L"C:\\bin\\Tolvane.exe", ERROR_MOD_NOT_FOUND,
+                           0xC0000135},
+     "C:\\bin\\Tolvane.exe ended with 0xC0000135: The specified module could not be found. "
+     "(error 126)"},
+    {"no interpreter", {Reason::NotFound, L"C:\\J\u00fcrgen\\bin\\"},
+     "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\Jürgen\\bin\\, and "
+     "in the folders on PATH. Put Tolvane.exe in C:\\Jürgen\\bin\\ or in a folder on PATH."},
+    {"no interpreter, and one beside the program",
+     {Reason::NotFound, L"C:\\bin\\", ERROR_SUCCESS, 0, L"C:\\work\\Tolvane.exe"},
+     "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\bin\\, and in the "
+     "folders on PATH. Put Tolvane.exe in C:\\bin\\ or in a folder on PATH. The Tolvane.exe beside "
+     "the program, C:\\work\\Tolvane.exe, was passed over: the launcher never runs one that came "
+     "with a program."},
+    {"no interpreter on PATH, the launcher's folder not searched", {Reason::NotFoundOnPath, L""},
+     "Cannot find Tolvane.exe: it was looked for in the folders on PATH, the launcher's own folder "
+     "having no name that can be searched. Put Tolvane.exe in a folder on PATH."},
 };
 
 class WordsOfTest : public testing::TestWithParam<WordsCase> {};
@@ -52,16 +66,34 @@ TEST_P(WordsOfTest, SaysWhyInOneSentence) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WordsOfTest, testing::ValuesIn(WordsCases), CaseName<WordsCase>);
 
-TEST(ReportTest, WritesTheWordsAndShowsThemInABoxOnlyWhenAloneOnTheConsole) {
-  for (const DWORD processesOnConsole : {0u, 1u, 2u}) {
-    SCOPED_TRACE(processesOnConsole);
+// A box waits until someone presses it: it is shown only where someone can, on a console window of
+// the launcher's own that is on the screen, which closes with the launcher.
+TEST(ReportTest, WritesTheWordsAndShowsThemInABoxOnlyWhereSomeoneCanPressIt) {
+  struct Case {
+    const char* what;
+    DWORD processesOnConsole;
+    bool window;
+    bool visible;
+    bool box;
+  };
+  const Case cases[] = {
+      {"no console", 0, false, false, false},
+      {"a console of its own, from the graphical shell", 1, true, true, true},
+      {"a console shared with its caller", 2, true, true, false},
+      {"a console without a window (CREATE_NO_WINDOW, a service)", 1, false, false, false},
+      {"a console whose window is not shown (a terminal's under Wine)", 1, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     FakePlatform platform;
-    platform.consoleProcessCount = processesOnConsole;
+    platform.consoleProcessCount = c.processesOnConsole;
+    platform.consoleWindow = c.window;
+    platform.consoleWindowVisible = c.visible;
     EXPECT_EQ(Report(platform, {Reason::Device, L"nul.bas"}), ExitStatusRefused);
     const std::string words = "Cannot run nul.bas: it names a device, not a file";
     EXPECT_EQ(platform.standardError, words + "\r\n");
     std::vector<FakePlatform::Box> boxes;
-    if (processesOnConsole == 1) boxes.push_back({words, "Win32 Tolvane", MB_ICONWARNING});
+    if (c.box) boxes.push_back({words, "Win32 Tolvane", MB_ICONWARNING});
     EXPECT_EQ(platform.boxes, boxes);
   }
 }

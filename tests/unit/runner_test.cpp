@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +71,8 @@ TEST(RunProgramAndWaitTest, WaitsInSlicesForAsLongAsTheProgramRuns) {
             std::vector<std::string>(4, "WaitForSingleObject(process, 100)"));
 }
 
+// The program may still run after a failed wait: its job stays as it is, and ends it with the
+// launcher.
 TEST(RunProgramAndWaitTest, AFailedWaitEndsTheWaitAndTheHandlesAreStillClosed) {
   FakePlatform platform;
   platform.waitResults = {WAIT_TIMEOUT, WAIT_FAILED, WAIT_TIMEOUT};
@@ -77,15 +81,88 @@ TEST(RunProgramAndWaitTest, AFailedWaitEndsTheWaitAndTheHandlesAreStillClosed) {
   EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
   EXPECT_EQ(exitStatus, 259u);
   EXPECT_EQ(platform.CallsTo({"WaitForSingleObject"}).size(), 2u);
+  EXPECT_EQ(platform.openHandles, std::set<std::string>{"job"});
+  ASSERT_EQ(platform.jobs.size(), 1u);
+  EXPECT_EQ(platform.jobs.front().limitFlags, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+  EXPECT_FALSE(platform.endedByJob);
+}
+
+// The program starts in a job that holds the launcher and ends everything in it when the launcher
+// ends; only the launcher holds its handle. Once the program has ended by itself, the limit is gone
+// before the handle is closed, so that what the program left running goes on.
+TEST(RunProgramAndWaitTest, TheProgramStartsInAJobThatEndsWithTheLauncherUntilItHasEnded) {
+  FakePlatform platform;
+  platform.waitResults = {WAIT_TIMEOUT};
+  DWORD exitStatus = 0;
+  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
+  ASSERT_EQ(platform.children.size(), 1u);
+  EXPECT_EQ(platform.children.front().jobLimit, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+  // Its start is as without a job: the same console, flags and handles.
+  EXPECT_EQ(platform.children.front().settings,
+            "inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup");
+  EXPECT_EQ(platform.CallsTo({"CreateJobObjectW"}),
+            std::vector<std::string>{"CreateJobObjectW(NULL, NULL)"});
+  ASSERT_EQ(platform.jobs.size(), 1u);
+  EXPECT_TRUE(platform.jobs.front().holdsLauncher);
+  EXPECT_EQ(platform.jobs.front().limitFlags, 0u);
+  EXPECT_FALSE(platform.jobs.front().open);
+  EXPECT_FALSE(platform.endedByJob);
   EXPECT_TRUE(platform.openHandles.empty());
 }
 
-TEST(RunProgramAndWaitTest, AFailingCloseDoesNotKeepTheOtherHandleOpen) {
-  FakePlatform platform;
-  platform.failingCloses = {"process"};
+// Without a job (Windows 7 does not let a process in a job that forbids breaking away join another)
+// the program starts as it would otherwise, and nothing of the job is left open.
+TEST(RunProgramAndWaitTest, WithoutAJobTheProgramStartsAllTheSame) {
+  struct Case {
+    const char* what;
+    DWORD createJobError;
+    DWORD setJobError;
+    DWORD assignJobError;
+  };
+  const Case cases[] = {
+      {"no job can be made", ERROR_ACCESS_DENIED, ERROR_SUCCESS, ERROR_SUCCESS},
+      {"its limit cannot be set", ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_SUCCESS},
+      {"the launcher cannot join it", ERROR_SUCCESS, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform;
+    platform.createJobError = c.createJobError;
+    platform.setJobError = c.setJobError;
+    platform.assignJobError = c.assignJobError;
+    platform.childExitCode = 3;
+    DWORD exitStatus = 0;
+    EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
+    EXPECT_EQ(exitStatus, 3u);
+    ASSERT_EQ(platform.children.size(), 1u);
+    EXPECT_EQ(platform.children.front().jobLimit, std::nullopt);
+    EXPECT_FALSE(platform.endedByJob);
+    EXPECT_TRUE(platform.openHandles.empty());
+    EXPECT_EQ(platform.standardError, "");
+  }
+}
+
+// A limit that cannot be cleared leaves the handle open: closing it would end the launcher too.
+// What the program left running then ends with the launcher.
+TEST(RunProgramAndWaitTest, ALimitThatCannotBeClearedStaysUntilTheLauncherEnds) {
+  // The limit is set; clearing it after the end fails.
+  struct FailingClear : FakePlatform {
+    int sets = 0;
+    BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass, void* information,
+                                 DWORD size) override {
+      if (++sets == 2) setJobError = ERROR_ACCESS_DENIED;
+      return FakePlatform::SetInformationJobObject(job, informationClass, information, size);
+    }
+  } platform;
+  platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
   DWORD exitStatus = 0;
   EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
-  EXPECT_EQ(platform.openHandles, std::set<std::string>{"process"});
+  ASSERT_EQ(platform.jobs.size(), 1u);
+  EXPECT_EQ(platform.jobs.front().limitFlags, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+  EXPECT_TRUE(platform.jobs.front().open);
+  EXPECT_FALSE(platform.endedByJob);
+  EXPECT_NE(platform.standardError.find("trace: job: cannot clear its limit"), std::string::npos)
+      << platform.standardError;
 }
 
 TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
@@ -98,6 +175,7 @@ TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
   EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
   EXPECT_TRUE(platform.children.empty());
   EXPECT_TRUE(platform.openHandles.empty());
+  EXPECT_FALSE(platform.endedByJob);
 }
 
 TEST(IgnoreInterruptTest, TakesCtrlCAndCtrlBreakAndLeavesTheRest) {

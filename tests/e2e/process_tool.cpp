@@ -1,0 +1,121 @@
+// Starts, watches and ends processes for the tests of the launcher's job:
+//   process_tool.exe start [--job] [--flags HEX] [--std-handles] [--terminate-when FILE] PROGRAM HEX
+// runs PROGRAM with the command line whose bytes HEX spells, with the creation flags HEX
+// (CREATE_NO_WINDOW, CREATE_NEW_CONSOLE), waits for it and ends with its exit status (255 when it
+// cannot be started). It gets this process's standard handles, by inheritance, or with
+// --std-handles in its start-up record, as a service or a scheduled task that pipes its output
+// passes them. With --job, this process first joins a job that forbids
+// breaking away, so that the program starts in it; with --terminate-when, it ends the program with
+// TerminateProcess once FILE holds a line (within 60 seconds).
+//   process_tool.exe gone PID MS
+// ends with 0 when process PID has ended within MS milliseconds (or is no more), 1 while it runs.
+//   process_tool.exe end PID
+// ends process PID.
+//   process_tool.exe sleep MS
+// does nothing for MS milliseconds: a program that another leaves running.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "hex_bytes.h"
+
+namespace {
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "process_tool: %s: error %lu\n", what, GetLastError());
+  return 255;
+}
+
+bool HoldsALine(const char* file) {
+  const HANDLE handle = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  char text[256];
+  DWORD read = 0;
+  const bool line = ReadFile(handle, text, sizeof text, &read, nullptr) &&
+                    std::memchr(text, '\n', read) != nullptr;
+  CloseHandle(handle);
+  return line;
+}
+
+int Start(int count, char** arguments) {
+  bool job = false;
+  bool standardHandles = false;
+  DWORD flags = 0;
+  const char* terminateWhen = nullptr;
+  int at = 0;
+  for (; at + 2 < count; ++at) {
+    if (std::strcmp(arguments[at], "--job") == 0) {
+      job = true;
+    } else if (std::strcmp(arguments[at], "--flags") == 0) {
+      flags = std::strtoul(arguments[++at], nullptr, 16);
+    } else if (std::strcmp(arguments[at], "--std-handles") == 0) {
+      standardHandles = true;
+    } else if (std::strcmp(arguments[at], "--terminate-when") == 0) {
+      terminateWhen = arguments[++at];
+    } else {
+      break;
+    }
+  }
+  if (at + 2 != count) {
+    std::fputs("usage: process_tool start [--job] [--flags HEX] [--std-handles] "
+               "[--terminate-when FILE] PROGRAM HEX\n", stderr);
+    return 255;
+  }
+  if (job) {
+    // No limit set: a job that neither ends its processes nor lets them break away.
+    const HANDLE outer = CreateJobObjectW(nullptr, nullptr);
+    if (outer == nullptr) return Fail("cannot make a job");
+    if (!AssignProcessToJobObject(outer, GetCurrentProcess())) return Fail("cannot join the job");
+  }
+  std::string commandLine = Bytes(arguments[at + 1]);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (standardHandles) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(arguments[at], &commandLine[0], nullptr, nullptr, TRUE, flags, nullptr,
+                      nullptr, &startup, &process)) {
+    return Fail("cannot start the program");
+  }
+  if (terminateWhen != nullptr) {
+    for (int waited = 0; !HoldsALine(terminateWhen); waited += 20) {
+      if (waited > 60000) return Fail("nothing to wait for");
+      if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+    if (!TerminateProcess(process.hProcess, 9)) return Fail("cannot end the program");
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 255;
+  GetExitCodeProcess(process.hProcess, &status);
+  return static_cast<int>(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "start") == 0) return Start(argc - 2, argv + 2);
+  if (argc == 4 && std::strcmp(argv[1], "gone") == 0) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, std::strtoul(argv[2], nullptr, 10));
+    if (process == nullptr) return 0;
+    const DWORD waited = WaitForSingleObject(process, std::strtoul(argv[3], nullptr, 10));
+    return waited == WAIT_OBJECT_0 ? 0 : 1;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "end") == 0) {
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, std::strtoul(argv[2], nullptr, 10));
+    return process != nullptr && TerminateProcess(process, 9) ? 0 : Fail("cannot end it");
+  }
+  if (argc == 3 && std::strcmp(argv[1], "sleep") == 0) {
+    Sleep(std::strtoul(argv[2], nullptr, 10));
+    return 0;
+  }
+  std::fputs("usage: process_tool start ... | gone PID MS | end PID | sleep MS\n", stderr);
+  return 255;
+}

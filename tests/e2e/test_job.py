@@ -1,0 +1,104 @@
+"""The launcher's job: the interpreter, and what it starts, never outlive the launcher when it is
+ended from outside (a kill of Wine's process, TerminateProcess), also when the launcher itself was
+started in a job that forbids breaking away; a program that the interpreter started and left running
+goes on after the interpreter's own end."""
+
+import subprocess
+import time
+import unittest
+
+from wine_session import BUILD, Layout, environment, windows_path
+
+SESSIONS = ("1252", "win64")
+
+PROCESS_TOOL = BUILD / "process_tool.exe"
+
+
+def process_tool(*arguments):
+    """process_tool.exe's exit status for those arguments."""
+    return subprocess.run(["wine", str(PROCESS_TOOL), *arguments], env=environment(),
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                          check=False).returncode
+
+
+class JobTest(unittest.TestCase):
+    def setUp(self):
+        self.layout = Layout(self)
+        self.ids = self.layout.root / "ids.txt"
+        self.end_stamp = self.layout.root / "end-stamp.txt"
+        # The stand-in starts a program and leaves it running, writes both process IDs, and waits a
+        # minute before its last act, the end stamp.
+        self.variables = {
+            "STANDIN_DELAY_MS": "60000",
+            "STANDIN_END_STAMP": windows_path(self.end_stamp),
+            "STANDIN_PROCESS_IDS": windows_path(self.ids),
+            "STANDIN_START": f"{windows_path(PROCESS_TOOL)} sleep 60000",
+        }
+
+    def started(self, launcher=None):
+        """The IDs of the interpreter and of the program it started, once both run."""
+        deadline = time.monotonic() + 30
+        while len(self.ids.read_text().split() if self.ids.exists() else []) < 2:
+            self.assertLess(time.monotonic(), deadline, "the interpreter did not start its program")
+            if launcher is not None:
+                self.assertIsNone(launcher.poll(), "the launcher ended before its interpreter ran")
+            time.sleep(0.02)
+        ids = self.ids.read_text().split()
+        # Whatever a failed test leaves running ends with it.
+        for pid in ids:
+            self.addCleanup(process_tool, "end", pid)
+        return ids
+
+    def assertGoneWithinASecond(self, interpreter, program):
+        for what, pid in (("the interpreter", interpreter), ("the program it started", program)):
+            self.assertEqual(process_tool("gone", pid, "1000"), 0, f"{what} runs on")
+        # Gone, it writes nothing more: the end stamp, its last act, never comes.
+        self.assertEqual(self.end_stamp.read_bytes(), b"")
+
+    def test_a_kill_of_the_launchers_wine_process_ends_the_interpreter_and_what_it_started(self):
+        launcher = self.layout.launch(windows_path(self.layout.demo), stdout=subprocess.DEVNULL,
+                                      **self.variables)
+        self.addCleanup(launcher.stderr.close)
+        self.addCleanup(launcher.kill)
+        interpreter, program = self.started(launcher)
+        launcher.kill()
+        launcher.wait(timeout=30)
+        self.assertGoneWithinASecond(interpreter, program)
+
+    def test_terminating_the_launcher_ends_the_interpreter_and_what_it_started(self):
+        line = f"TolvaneLauncher.exe {windows_path(self.layout.demo)}".encode().hex()
+        for how, options in (("started as usual", ()),
+                             ("started in a job that forbids breaking away", ("--job",))):
+            with self.subTest(how):
+                self.ids.unlink(missing_ok=True)
+                # process_tool.exe ends the launcher once the stand-in has written the IDs. Its output
+                # goes to a file, which an interpreter left running cannot keep from its end.
+                errors = self.layout.root / "errors.txt"
+                with errors.open("wb") as stderr:
+                    ended = subprocess.run(
+                        ["wine", str(PROCESS_TOOL), "start", *options, "--terminate-when",
+                         windows_path(self.ids), windows_path(self.layout.launcher), line],
+                        cwd=self.layout.start, env=environment(**self.variables),
+                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,
+                        timeout=60, check=False)
+                # TerminateProcess's status
+                self.assertEqual(ended.returncode, 9, errors.read_text())
+                self.assertGoneWithinASecond(*self.started())
+
+    def test_a_program_the_interpreter_left_running_runs_on_after_its_end(self):
+        del self.variables["STANDIN_DELAY_MS"]
+        # Under Wine the program holds the launcher's Unix output open, so the launcher's end is
+        # its process's, not that of its output.
+        launcher = self.layout.launch(windows_path(self.layout.demo), stdout=subprocess.DEVNULL,
+                                      **self.variables)
+        self.addCleanup(launcher.stderr.close)
+        self.assertEqual(launcher.wait(timeout=60), 0)
+        interpreter, program = self.started()
+        self.assertEqual(process_tool("gone", interpreter, "1000"), 0)
+        self.assertNotEqual(self.end_stamp.read_bytes(), b"")
+        # Still running after the launcher's end.
+        self.assertEqual(process_tool("gone", program, "500"), 1, "the program was ended")
+
+
+if __name__ == "__main__":
+    unittest.main()

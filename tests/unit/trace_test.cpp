@@ -1,0 +1,217 @@
+#include "launcher/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "launcher/launcher_main.h"
+#include "platform/runtime.h"
+#include "tests/unit/case_name.h"
+#include "tests/unit/fake_platform.h"
+
+namespace {
+
+// A platform on which C:\work\demo.bas was dropped onto C:\bin\TolvaneLauncher.exe, started in
+// C:\start, with the trace set to value unless that is null.
+FakePlatform Dropped(const wchar_t* value) {
+  FakePlatform platform;
+  platform.commandLine = R"(TolvaneLauncher.exe C:\work\demo.bas)";
+  platform.files.AddFile(LR"(C:\work\demo.bas)");
+  if (value != nullptr) platform.environment[TraceVariable] = value;
+  return platform;
+}
+
+DWORD Launch(FakePlatform& platform) { return RunWithRuntime(platform, LauncherMain); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The standard output and error of a drop, and its exit status, are the same with the trace off
+// as without the variable; with it on, standard output is the same bytes, and standard error holds
+// trace lines only, before the report of a refusal.
+TEST(TraceTest, IsAskedForByAnythingButEmptyOrZeroAndLeavesStandardOutputAsItIs) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "a refusal" : "a run");
+    const auto launch = [&](const wchar_t* value) {
+      FakePlatform platform = Dropped(value);
+      if (refused) platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+      const DWORD status = Launch(platform);
+      return std::make_pair(status, platform);
+    };
+    const auto [status, without] = launch(nullptr);
+    for (const wchar_t* off : {L"", L"0"}) {
+      SCOPED_TRACE(Utf8(off));
+      const auto [offStatus, platform] = launch(off);
+      EXPECT_EQ(offStatus, status);
+      EXPECT_EQ(platform.standardOutput, without.standardOutput);
+      EXPECT_EQ(platform.standardError, without.standardError);
+    }
+    for (const wchar_t* on : {L"1", L"yes", L"00"}) {
+      SCOPED_TRACE(Utf8(on));
+      const auto [onStatus, platform] = launch(on);
+      EXPECT_EQ(onStatus, status);
+      EXPECT_EQ(platform.standardOutput, without.standardOutput);
+      std::string rest;
+      for (const std::string& line : Lines(platform.standardError)) {
+        if (line.rfind("trace: ", 0) != 0) rest += line + "\r\n";
+      }
+      EXPECT_EQ(rest, without.standardError);
+      EXPECT_NE(platform.standardError, without.standardError);
+    }
+  }
+}
+
+struct TraceCase {
+  const char* what;
+  std::function<void(FakePlatform&)> situation;
+  std::vector<std::string> lines;  // among the trace's, in this order
+};
+
+const TraceCase TraceCases[] = {
+    {"a drop", [](FakePlatform&) {},
+     {"trace: command line: TolvaneLauncher.exe C:\\work\\demo.bas",
+      "trace: parameter: C:\\work\\demo.bas", "trace: Windows reads it as C:\\work\\demo.bas",
+      "trace: full path: C:\\work\\demo.bas", "trace: entered the folder C:\\work\\",
+      "trace: interpreter: C:\\bin\\Tolvane.exe (the launcher's folder): taken",
+      "trace: interpreter's command line: Tolvane.exe \"C:\\work\\demo.bas\"",
+      "trace: interpreter's folder: C:\\work",
+      "trace: job: the launcher is in a job that ends the interpreter and all it starts when the "
+      "launcher ends",
+      "trace: interpreter started: process 1000",
+      "trace: interpreter ended with exit status 3 (0x00000003)",
+      "trace: job: limit cleared, so programs left running go on", "trace: exit status 0"}},
+    {"a name outside the code page, given by its short form",
+     [](FakePlatform& platform) {
+       platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
+       platform.files.AddFile(L"C:\\\u0141ukasz\\b.bas");
+     },
+     {"trace: command line as the caller passed it: TolvaneLauncher.exe C:\\{U+0141}ukasz\\b.bas",
+      "trace: command line in code page 1252: TolvaneLauncher.exe C:\\Lukasz\\b.bas (not the "
+      "same: the caller's is read)",
+      "trace: parameter: C:\\{U+0141}ukasz\\b.bas",
+      "trace: taken as C:\\_UKA~PEW\\b.bas: the code page cannot hold the name",
+      "trace: entered the folder C:\\_UKA~PEW\\"}},
+    {"no interpreter, one beside the program, and PATH",
+     [](FakePlatform& platform) {
+       platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+       platform.files.AddFile(LR"(C:\work\Tolvane.exe)");
+       platform.files.AddFolder(LR"(C:\tools)");
+       platform.environment[L"PATH"] = LR"(.;C:\tools;"C:\other")";
+     },
+     {"trace: interpreter: C:\\bin\\Tolvane.exe (the launcher's folder): not there",
+      "trace: interpreter: PATH entry . left out: not a full path, it would name a folder below "
+      "the program's",
+      "trace: interpreter: C:\\tools\\Tolvane.exe (on PATH): not there",
+      "trace: interpreter: C:\\other\\Tolvane.exe (on PATH): not there",
+      "trace: interpreter: C:\\work\\Tolvane.exe (beside the program): passed over, the program's "
+      "folder is not searched",
+      "trace: exit status 2"}},
+    {"an interpreter on PATH", 
+     [](FakePlatform& platform) {
+       platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+       platform.files.AddFile(LR"(C:\tools\Tolvane.exe)");
+       platform.environment[L"PATH"] = LR"(C:\tools)";
+     },
+     {"trace: interpreter: C:\\bin\\Tolvane.exe (the launcher's folder): not there",
+      "trace: interpreter: C:\\tools\\Tolvane.exe (on PATH): taken"}},
+    {"a folder that cannot be entered",
+     [](FakePlatform& platform) { platform.commandLine = R"(TolvaneLauncher.exe C:\gone\demo.bas)"; },
+     {"trace: full path: C:\\gone\\demo.bas",
+      "trace: cannot enter the folder C:\\gone\\: The system cannot find the file specified. "
+      "(error 2); the interpreter runs in C:\\start",
+      "trace: interpreter's folder: C:\\start"}},
+    {"a relative name that names another file from the program's folder",
+     [](FakePlatform& platform) {
+       platform.commandLine = R"(TolvaneLauncher.exe sub\demo.bas)";
+       platform.files.AddFile(LR"(C:\start\sub\demo.bas)");
+     },
+     {"trace: parameter: sub\\demo.bas", "trace: full path: C:\\start\\sub\\demo.bas",
+      "trace: from the program's folder the path as given names another file: the interpreter is "
+      "given its full path",
+      "trace: interpreter's command line: Tolvane.exe \"C:\\start\\sub\\demo.bas\""}},
+    {"the usage notice",
+     [](FakePlatform& platform) { platform.commandLine = "TolvaneLauncher.exe"; },
+     {"trace: command line: TolvaneLauncher.exe", "trace: 0 parameters, not one: the usage notice",
+      "trace: exit status 0"}},
+    {"a launcher that cannot join a job, on Windows 7 in a job that forbids breaking away",
+     [](FakePlatform& platform) { platform.assignJobError = ERROR_ACCESS_DENIED; },
+     {"trace: job: none, the interpreter may outlive the launcher: cannot join it: Access is denied. (error 5)",
+      "trace: interpreter started: process 1000", "trace: exit status 0"}},
+    {"a name whose dot Windows drops, beside its twin",
+     [](FakePlatform& platform) {
+       platform.commandLine = R"(TolvaneLauncher.exe C:\work\prog.bas.)";
+       platform.files.AddFile(LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS");
+       platform.files.AddFile(LR"(C:\work\prog.bas)");
+     },
+     {R"(trace: Windows would read C:\work\prog.bas. as C:\work\prog.bas: the file spelled is looked for)",
+      "trace: the file spelled is there: taken by its short form, from its folders' listings",
+      R"(trace: interpreter's command line: Tolvane.exe "C:\work\PROG~1EX.BAS")"}},
+    {"a dot typed for a file that has none",
+     [](FakePlatform& platform) {
+       platform.commandLine = R"(TolvaneLauncher.exe C:\work\demo.bas.)";
+     },
+     {R"(trace: no file is called C:\work\demo.bas.: the name is the file Windows reads)",
+      R"(trace: interpreter's command line: Tolvane.exe "C:\work\demo.bas.")"}},
+    {"a deep file, given by its short form",
+     [](FakePlatform& platform) {
+       const std::wstring folder = L"C:\\" + std::wstring(270, L'd');
+       platform.files.AddFolder(folder, L"DDDDDD~1");
+       platform.files.AddFile(folder + L"\\demo.bas");
+       platform.commandLine = "TolvaneLauncher.exe " + Utf8(folder) + "\\demo.bas";
+     },
+     {"trace: the full path is too long for the interpreter: it is given the short form",
+      R"(trace: interpreter's command line: Tolvane.exe "C:\DDDDDD~1\demo.bas")"}},
+    {"a refusal on a console without a window",
+     [](FakePlatform& platform) {
+       platform.commandLine = R"(TolvaneLauncher.exe C:\work\nul.bas)";
+       platform.consoleProcessCount = 1;
+       platform.consoleWindow = false;
+     },
+     {"trace: Windows reads it as \\\\.\\nul",
+      "trace: no box: the console the launcher is alone on has no window on the screen",
+      "trace: exit status 2"}},
+};
+
+class TraceLinesTest : public testing::TestWithParam<TraceCase> {};
+
+TEST_P(TraceLinesTest, TellTheReasoning) {
+  FakePlatform platform = Dropped(L"1");
+  platform.childExitCode = 3;
+  GetParam().situation(platform);
+  Launch(platform);
+  const std::vector<std::string> lines = Lines(platform.standardError);
+  auto at = lines.begin();
+  for (const std::string& expected : GetParam().lines) {
+    at = std::find(at, lines.end(), expected);
+    ASSERT_NE(at, lines.end()) << "no line, or not in this order: " << expected << "\nin:\n"
+                               << platform.standardError;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TraceLinesTest, testing::ValuesIn(TraceCases),
+                         CaseName<TraceCase>);
+
+// On a console the characters show as they are.
+TEST(TraceTest, AConsoleShowsTheCharactersAFileOrPipeTheirCodes) {
+  for (const bool console : {true, false}) {
+    FakePlatform platform = Dropped(L"1");
+    platform.standardErrorIsConsole = console;
+    // A character beyond the first 65,536 as its two UTF-16 units, as Windows keeps it.
+    Trace(platform, {L"\u0141ukasz \xD83D\xDE00 J\u00fcrgen"});
+    EXPECT_EQ(platform.standardError, console ? "trace: Łukasz 😀 Jürgen\r\n"
+                                              : "trace: {U+0141}ukasz {U+1F600} J\xfcrgen\r\n");
+  }
+}
+
+}  // namespace
