@@ -273,7 +273,7 @@ Section "${PRODUCT}"
 
   SetOutPath "$INSTDIR"
   File "/oname=${PROGRAM}" "${LAUNCHER}"
-  File "/oname=README.md" "${README}"
+  File "/oname=README.txt" "${README}"
   File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -344,7 +344,7 @@ Section "Uninstall"
   ReadRegDWORD $Made SHCTX "${UNINSTALL_KEY}" "${MADE}"
   IntOp $Made $Made + 0
   Delete "$INSTDIR\${PROGRAM}"
-  Delete "$INSTDIR\README.md"
+  Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only when empty: an ${INTERPRETER} put there stays, and its folder with it.

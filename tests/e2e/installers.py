@@ -28,7 +28,9 @@ PROFILE = r"C:\users\root"  # the user's profile in the tests' prefix
 SETUP = BUILD / f"TolvaneLauncher-{VERSION}-setup.exe"
 FOR_ME = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"  # where a per-user install goes
 UNINSTALLER = NAMES["uninstaller"]
-INSTALLED = {"LICENSE.txt", "README.md", PROGRAM, UNINSTALLER}
+# What every release file gives its users beside the launcher, as the build made them.
+USER_FILES = ("README.txt", "LICENSE.txt")
+INSTALLED = {*USER_FILES, PROGRAM, UNINSTALLER}
 # The copy of itself that the NSIS uninstaller runs from the temporary folder.
 UNINSTALLER_COPY = "Un.exe"
 
@@ -277,7 +279,8 @@ class SetupTest(unittest.TestCase):
         self.assertIn(".bas", keys[rf"{classes}\Applications\{PROGRAM}\SupportedTypes"])
         self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {INTERPRETER},
                          INSTALLED)
-        self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
+        for name in (PROGRAM, *USER_FILES):
+            self.assertEqual(unix_path(rf"{folder}\{name}").read_bytes(), (BUILD / name).read_bytes())
         send_to = unix_path(rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\SendTo\{PRODUCT}.lnk")
         for link in (desktop, start_menu, send_to):
             self.assertEqual(shortcut(link), (launcher, launcher, 0), link)

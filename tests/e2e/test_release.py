@@ -1,6 +1,7 @@
 """The release: the same sources give the same bytes of every release file, TolvaneLauncher.exe, the
-zip, the installer, the Windows Installer package and SHA256SUMS, in any clean build folder; the zip,
-named with the version, holds the launcher with the README and the licence."""
+zip, the installer, the Windows Installer package and SHA256SUMS, in any clean build folder; the zip
+and the package, named with the version, hold the launcher with the README for users and the licence,
+text files as every Windows editor reads them. (The installer's tests read them back as installed.)"""
 
 import os
 import pathlib
@@ -17,6 +18,8 @@ from wine_session import BUILD, SOURCE, VERSION
 SESSIONS = ()
 PROCESSORS = 2  # it builds the project
 
+# What every release file holds: the launcher, and the files for its users, as the build made them.
+SHIPPED = ["TolvaneLauncher.exe", "README.txt", "LICENSE.txt"]
 RELEASE = ("TolvaneLauncher.exe", f"TolvaneLauncher-{VERSION}-win32.zip",
            f"TolvaneLauncher-{VERSION}-setup.exe", f"TolvaneLauncher-{VERSION}-win32.msi", "SHA256SUMS")
 
@@ -48,14 +51,35 @@ class ReleaseTest(unittest.TestCase):
     def test_the_zip_holds_the_launcher_the_readme_and_the_licence(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
         with zipfile.ZipFile(BUILD / f"TolvaneLauncher-{VERSION}-win32.zip") as archive:
-            self.assertEqual(archive.namelist(), ["TolvaneLauncher.exe", "README.md", "LICENSE"])
-            self.assertEqual(archive.read("TolvaneLauncher.exe"),
-                             (BUILD / "TolvaneLauncher.exe").read_bytes())
-            self.assertEqual(archive.read("README.md"), (SOURCE / "README.md").read_bytes())
-            self.assertEqual(archive.read("LICENSE"), (SOURCE / "LICENSE").read_bytes())
+            self.assertEqual(archive.namelist(), SHIPPED)
+            for name in SHIPPED:
+                self.assertEqual(archive.read(name), (BUILD / name).read_bytes(), name)
             # The release's time, the last commit's, to the even second that a zip can hold.
             released = time.gmtime(int(os.environ["LAUNCHER_EPOCH"]) // 2 * 2)[:6]
             self.assertEqual({entry.date_time for entry in archive.infolist()}, {released})
+
+    def test_the_package_holds_the_launcher_the_readme_and_the_licence(self):
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["msiextract", "-C", folder,
+                            str(BUILD / f"TolvaneLauncher-{VERSION}-win32.msi")], capture_output=True,
+                           check=True)
+            packed = {path.name: path.read_bytes() for path in pathlib.Path(folder).rglob("*")
+                      if path.is_file()}
+        self.assertEqual(sorted(packed), sorted(SHIPPED))
+        for name in SHIPPED:
+            self.assertEqual(packed[name], (BUILD / name).read_bytes(), name)
+
+    def test_the_readme_and_the_licence_are_plain_text_with_windows_line_ends(self):
+        readme = (BUILD / "README.txt").read_bytes()
+        self.assertTrue(readme.startswith(f"Tolvane Launcher {VERSION}\r\n".encode()), readme[:40])
+        self.assertIn(b"TOLVANE_LAUNCHER_TRACE", readme)
+        self.assertEqual((BUILD / "LICENSE.txt").read_bytes().replace(b"\r\n", b"\n"),
+                         (SOURCE / "LICENSE").read_bytes())
+        for name in SHIPPED[1:]:
+            text = (BUILD / name).read_bytes()
+            self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), name)
+            self.assertTrue(text.endswith(b"\r\n"), name)
+            text.decode("ascii")  # a character outside ASCII would show by the editor's code page
 
     def test_sha256sums_lists_the_release_files_as_sha256sum_checks_them(self):
         listed = (BUILD / "SHA256SUMS").read_text().splitlines()
