@@ -83,9 +83,12 @@ class PackageTest(unittest.TestCase):
         pathlib.Path(session_state()["home"], "keep").touch()
 
     def msiexec(self, *arguments, expected=0):
+        """Runs msiexec silently, as deployment tools do: it ends with the status expected and
+        prints nothing, as no program of the package's runs."""
         done = wine("msiexec", *arguments, "/qn")
         # Wine hands exit statuses to the shell modulo 256.
         self.assertEqual(done.returncode, expected % 256, done.stderr)
+        self.assertEqual(done.stdout, b"")
 
     def assertUnchanged(self, before, left=()):
         """The registry and the files are as before, Windows Installer's own bookkeeping and the files
