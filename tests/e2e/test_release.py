@@ -3,8 +3,10 @@ zip, the installer, the Windows Installer package and SHA256SUMS, in any clean b
 and the package, named with the version, hold the launcher with the README for users and the licence,
 text files as every Windows editor reads them. (The installer's tests read them back as installed.)"""
 
+import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
@@ -22,6 +24,30 @@ PROCESSORS = 2  # it builds the project
 SHIPPED = ["TolvaneLauncher.exe", "README.txt", "LICENSE.txt"]
 RELEASE = ("TolvaneLauncher.exe", f"TolvaneLauncher-{VERSION}-win32.zip",
            f"TolvaneLauncher-{VERSION}-setup.exe", f"TolvaneLauncher-{VERSION}-win32.msi", "SHA256SUMS")
+
+
+def launchers_words():
+    """The launcher's messages as its table of words holds them (%n the subject, %c the code page,
+    %e the error's description, %s a status), read from the built file's UTF-16 strings; a message
+    that the launcher ends with a description of its own ends in %e here too."""
+    image = (BUILD / "TolvaneLauncher.exe").read_bytes()
+    texts = (found.group().decode("utf-16-le")
+             for found in re.finditer(rb"(?:[\x20-\x7e]\x00){8,}", image))
+    return {text + "%e" if text.endswith(": ") else text
+            for text in texts if text.startswith("Cannot ") or "%n" in text}
+
+
+def readmes_messages(readme):
+    """The messages that README.txt explains: the lines, joined, of each paragraph of its Messages
+    section that an indented explanation follows."""
+    section = readme.split("\r\nMessages\r\n", 1)[1].split("\r\nThe launcher's exit status", 1)[0]
+    messages = []
+    for paragraph in section.split("\r\n\r\n"):
+        lines = paragraph.strip("\r\n").split("\r\n")
+        quoted = [line for line in lines if not line.startswith(" ")]
+        if len(quoted) < len(lines):
+            messages.append(" ".join(quoted))
+    return messages
 
 
 def clean_build():
@@ -80,6 +106,31 @@ class ReleaseTest(unittest.TestCase):
             self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), name)
             self.assertTrue(text.endswith(b"\r\n"), name)
             text.decode("ascii")  # a character outside ASCII would show by the editor's code page
+
+    def test_the_readme_explains_each_of_the_launchers_messages_in_its_words(self):
+        # A message explained in README.txt names the file FILE, the interpreter by its name, the
+        # reason REASON, and an example code page; or it ends in "..." for all that begin so.
+        interpreter = json.loads((BUILD / "installer-names.json").read_text())["interpreter"]
+        words = launchers_words()
+        self.assertGreater(len(words), 5, words)
+        messages = readmes_messages((BUILD / "README.txt").read_bytes().decode("ascii"))
+        pattern = {"%n": ".+", "%c": r"\d+", "%s": "0x[0-9A-F]{8}", "%e": ".+"}
+
+        def explains(message, text):
+            general = re.sub(rf"^{re.escape(interpreter)}\b|\bFILE\b", "%n", message)
+            general = re.sub(r"code page \d+", "code page %c", general).replace("REASON", "%e")
+            if general.endswith("..."):
+                return text.startswith(general[:-3])
+            example = "".join(pattern.get(part, re.escape(part))
+                              for part in re.split(r"(%[ncse])", text))
+            return general == text or re.fullmatch(example, message) is not None
+
+        for message in messages:
+            self.assertTrue(any(explains(message, text) for text in words),
+                            f"README.txt explains a message that the launcher has not: {message}")
+        for text in words:
+            self.assertTrue(any(explains(message, text) for message in messages),
+                            f"README.txt does not explain the launcher's message {text}")
 
     def test_sha256sums_lists_the_release_files_as_sha256sum_checks_them(self):
         listed = (BUILD / "SHA256SUMS").read_text().splitlines()
