@@ -40,6 +40,7 @@ SetDateSave off
 !include MultiUser.nsh
 !include MUI2.nsh
 !include LogicLib.nsh
+!include FileFunc.nsh
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -77,6 +78,18 @@ Var SetupMutex
   ${If} $0 <> 0
     DeleteRegKey /IfEmpty SHCTX "${KEY}"
   ${EndIf}
+!macroend
+
+; Removes, each only when it is empty, the folders above FOLDER that the install made: as many as
+; MADE counts in its bits from 32 up.
+!macro RemoveMadeFolders FOLDER MADE
+  IntOp $1 ${MADE} >> 5
+  StrCpy $2 "${FOLDER}"
+  ${While} $1 > 0
+    StrCpy $2 "$2\.."
+    RMDir "$2"
+    IntOp $1 $1 - 1
+  ${EndWhile}
 !macroend
 
 !define MUI_ICON "${ICON}"
@@ -364,10 +377,7 @@ Function RemoveInstallationElsewhere
   Pop $SetupMutex
   Delete "$0\${UNINSTALLER}"
   RMDir "$0"
-  IntOp $1 $1 & 32
-  ${If} $1 <> 0
-    RMDir "$0\.."
-  ${EndIf}
+  !insertmacro RemoveMadeFolders $0 $1
 FunctionEnd
 
 Section "${PRODUCT}" TheLauncher
@@ -380,8 +390,23 @@ Section "${PRODUCT}" TheLauncher
   !insertmacro NoteNewKey "${CLASSES}\.bas" 4
   !insertmacro NoteNewKey "${CLASSES}\.bas\OpenWithProgids" 8
   !insertmacro NoteNewKey "${UNINSTALL_KEYS}" 16
-  ${IfNot} ${FileExists} "$INSTDIR\..\*.*"
-    IntOp $Made $Made | 32
+  ; How many folders above $INSTDIR do not exist yet, which the install makes: in the bits from 32
+  ; up, for the uninstaller to remove, where it counts more than an earlier install made.
+  StrCpy $1 $INSTDIR
+  StrCpy $2 0
+  ${Do}
+    ${GetParent} $1 $1
+    ${If} $1 == ""
+    ${OrIf} ${FileExists} "$1\*.*"
+      ${Break}
+    ${EndIf}
+    IntOp $2 $2 + 1
+  ${Loop}
+  IntOp $3 $Made >> 5
+  ${If} $2 > $3
+    IntOp $2 $2 << 5
+    IntOp $Made $Made & 31
+    IntOp $Made $Made | $2
   ${EndIf}
 
   SetOutPath "$INSTDIR"
@@ -465,10 +490,7 @@ Section "Uninstall"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only when empty: an ${INTERPRETER} put there stays, and its folder with it.
   RMDir "$INSTDIR"
-  IntOp $0 $Made & 32
-  ${If} $0 <> 0
-    RMDir "$INSTDIR\.."
-  ${EndIf}
+  !insertmacro RemoveMadeFolders $INSTDIR $Made
   Delete "$DESKTOP\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$SENDTO\${PRODUCT}.lnk"

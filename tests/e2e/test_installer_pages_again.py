@@ -22,7 +22,7 @@ class PagesAgainTest(SetupPagesTest):
         self.to_the_folder_page()
         # The folder page starts at the installation there is; the user picks another, too long for
         # a line of the finish page, with spaces in its names.
-        folder = r"C:\BASIC Tools for the Second Year\My Tolvane Launcher for the Classroom"
+        folder = r"C:\BASIC Tools for the Classroom\Programs of the Second Year\My Tolvane Launcher"
         shown = self.page("Choose Install Location", "keep")
         (edit, first_shown), = shown["edit"].items()
         self.assertEqual(first_shown, FOR_ME)
