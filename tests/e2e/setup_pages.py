@@ -85,10 +85,12 @@ class SetupPagesTest(SetupTest):
                          shown["choice"], shown["edit"].values())
         return shown
 
-    def assertPathInLines(self, page, lead, path, tail):
+    def assertPathInLines(self, page, lead, path, tail, grown=False):
         """The page's text names path on lines of its own, between the sentences lead and tail: each
         line broken before a backslash, and drawn on one line of the label, which shows them all; a
-        name too long for a line shortened in its middle, to "...". Returns the path's lines."""
+        name too long for a line shortened in its middle, to "...". A text taller than the label was
+        made grows it (grown): it then ends at the label's foot, as the inspector measures it too.
+        Returns the path's lines."""
         found = [(label, text) for label, text in page["label"].items()
                  if text.startswith(lead + "\r\n")]
         self.assertEqual(len(found), 1, f"no text of the page names a path after {lead}")
@@ -103,10 +105,13 @@ class SetupPagesTest(SetupTest):
         else:
             self.assertEqual(head, path, text)
         self.assertTrue(all(line.startswith("\\") for line in shown[1:]), text)
+        self.assertIn(label, page["drawn"], "the inspector could not measure the text")
         below, drawn = page["drawn"][label]
         self.assertEqual(drawn[1:1 + len(shown)], [1] * len(shown),
                          f"the label wraps a line of the path: {text}")
         self.assertLessEqual(below, 0, f"the label hides the last lines of {text}")
+        if grown:
+            self.assertEqual(below, 0, "the setup and the inspector measure the text otherwise")
         return shown
 
     def start_setup(self, **variables):

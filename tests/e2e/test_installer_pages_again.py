@@ -29,7 +29,8 @@ class PagesAgainTest(SetupPagesTest):
         self.inspect(f"type={edit}={folder}")
         finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}", "keep")
         self.assertIn("Open the folder", finish["choice"])
-        self.assertGreater(len(self.assertPathInLines(finish, NOT_FOUND, folder, DROP)), 1)
+        lines = self.assertPathInLines(finish, NOT_FOUND, folder, DROP, grown=True)
+        self.assertGreater(len(lines), 1, lines)
         self.assertEqual(self.inspect("keep")["choice"], {"Open the folder": False})
         self.inspect()  # Finish
         self.assertEqual(setup.wait(timeout=60), 0)

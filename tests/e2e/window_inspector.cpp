@@ -227,12 +227,18 @@ void ReportLayout(HWND label, int id, LONG style) {
   RECT client;
   GetClientRect(label, &client);
   const HDC dc = GetDC(label);
+  if (dc == nullptr) return;  // no line then, which a test that reads it reports
   const HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL,
                                  FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Shell Dlg");
-  const HGDIOBJ old = SelectObject(dc, font);
+  const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
   TEXTMETRICA metrics;
-  GetTextMetricsA(dc, &metrics);
+  if (old == nullptr || !GetTextMetricsA(dc, &metrics) || metrics.tmHeight <= 0) {
+    if (old != nullptr) SelectObject(dc, old);
+    if (font != nullptr) DeleteObject(font);
+    ReleaseDC(label, dc);
+    return;
+  }
   const UINT flags = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS |
                      ((style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0);
   const auto drawnHeight = [&](const std::string& text) {
