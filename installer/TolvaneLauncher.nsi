@@ -449,8 +449,13 @@ Section "${PRODUCT}" TheLauncher
   StrCpy $0 '"$INSTDIR\${UNINSTALLER}" /$MultiUser.InstallMode'
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" "$0"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" "$0 /S"
-  ; In KB: what the section's files take.
+  ; In KB: what the section's files take, and the uninstaller, which it writes.
   SectionGetSize ${TheLauncher} $0
+  FileOpen $1 "$INSTDIR\${UNINSTALLER}" r
+  FileSeek $1 0 END $2
+  FileClose $1
+  IntOp $2 $2 / 1024
+  IntOp $0 $0 + $2
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" "$0"
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1

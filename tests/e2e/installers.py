@@ -268,7 +268,10 @@ class SetupTest(unittest.TestCase):
             **({NAMES["took_default"]: "0x1"} if bas_default == PROGID else {}),
             NAMES["made"]: entry[NAMES["made"]][1],
         })
-        self.assertGreater(int(entry["EstimatedSize"][1], 16), 300)
+        # What the folder holds, in KB, as Add or remove programs shows it.
+        held = sum(path.stat().st_size for path in unix_path(folder).iterdir()
+                   if path.name in INSTALLED)
+        self.assertLessEqual(abs(int(entry["EstimatedSize"][1], 16) - held / 1024), 4)
         classes = rf"{hive}\{CLASSES}"
         self.assertEqual(keys[rf"{classes}\{PROGID}\shell\open\command"],
                          {"(Default)": ("REG_SZ", f'"{launcher}" "%1"')})
