@@ -55,7 +55,11 @@ VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} setup"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 
-Var FinishText
+; What the finish page says: its first sentence, the path it names there (none when it names none),
+; and its last sentence.
+Var FinishLead
+Var FinishPath
+Var FinishTail
 Var Made
 Var SetupMutex
 
@@ -76,6 +80,18 @@ Var SetupMutex
   ${EndIf}
 !macroend
 
+; Removes, each only when it is empty, the folders above FOLDER that the install made: as many as
+; MADE counts in its bits from 32 up.
+!macro RemoveMadeFolders FOLDER MADE
+  IntOp $1 ${MADE} >> 5
+  StrCpy $2 "${FOLDER}"
+  ${While} $1 > 0
+    StrCpy $2 "$2\.."
+    RMDir "$2"
+    IntOp $1 $1 - 1
+  ${EndWhile}
+!macroend
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
@@ -94,7 +110,7 @@ Var SetupMutex
 !define MULTIUSER_INSTALLMODEPAGE_TEXT_CURRENTUSER "Install for me only"
 !define MULTIUSER_INSTALLMODEPAGE_TEXT_ALLUSERS "Install for everyone on this computer"
 !define MUI_FINISHPAGE_TITLE "${PRODUCT} is installed"
-!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_FINISHPAGE_TEXT "$FinishLead"
 !define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_SHOWREADME
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the folder"
@@ -118,7 +134,8 @@ Var SetupMutex
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro Page DIRECTORY
 !insertmacro Page INSTFILES
-!insertmacro Page FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinishPage
+!insertmacro MUI_PAGE_FINISH
 !insertmacro UninstallerPage CONFIRM
 !insertmacro UninstallerPage INSTFILES
 ; The title once the files are done, which no page's show function sets.
@@ -141,6 +158,115 @@ Function SidePictureForTheDisplay
   ${If} $1 >= 192
     File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${SIDE_PICTURE_200}"
   ${EndIf}
+FunctionEnd
+
+; How large the text $R0 is drawn in the font of the control $R1, with the DrawText flags $R2: its
+; width in $R3 and its height in $R4, both in pixels. A text that may wrap wraps at the control's
+; width.
+Function MeasureText
+  System::Call '*(i, i, i, i) p .r6'
+  System::Call 'user32::GetClientRect(p $R1, p r6)'
+  System::Call 'user32::GetDC(p $R1) p .r7'
+  SendMessage $R1 ${WM_GETFONT} 0 0 $8
+  System::Call 'gdi32::SelectObject(p r7, p r8) p .r8'
+  System::Call 'user32::DrawTextW(p r7, w R0, i -1, p r6, i $R2)'
+  System::Call 'gdi32::SelectObject(p r7, p r8)'
+  System::Call 'user32::ReleaseDC(p $R1, p r7)'
+  System::Call '*$6(i, i, i .R3, i .R4)'
+  System::Free $6
+FunctionEnd
+
+!define DT_ONE_LINE 0xC20  ; DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX
+!define DT_WRAPPED 0xC50  ; DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX, as a label draws
+
+; $R0, the path in $R0 on as many lines as the control $R1 needs for it: broken before a backslash
+; where the next name would not fit on the line, never inside a name, and a name too long for a line
+; of its own shortened in its middle. A label would wrap it at a space, inside a name.
+Function PathInLines
+  StrCpy $R5 $R0  ; what is left of the path
+  StrCpy $R6 ""  ; the lines done, each with its line end
+  StrCpy $R7 ""  ; the line being filled
+  System::Call '*(i, i, i, i) p .r6'
+  System::Call 'user32::GetClientRect(p $R1, p r6)'
+  System::Call '*$6(i, i, i .R8, i)'  ; the width of a line
+  System::Free $6
+  StrCpy $R2 ${DT_ONE_LINE}
+  ${Do}
+    ; The next name, with the backslash before it.
+    StrCpy $R9 $R5 1
+    StrCpy $R5 $R5 "" 1
+    ${Do}
+      StrCpy $0 $R5 1
+      ${If} $0 == "\"
+      ${OrIf} $0 == ""
+        ${Break}
+      ${EndIf}
+      StrCpy $R9 "$R9$0"
+      StrCpy $R5 $R5 "" 1
+    ${Loop}
+    StrCpy $R0 "$R7$R9"
+    Call MeasureText
+    ${If} $R3 > $R8
+    ${AndIf} $R7 != ""
+      StrCpy $R6 "$R6$R7$\r$\n"
+      StrCpy $R7 $R9
+    ${Else}
+      StrCpy $R7 $R0
+    ${EndIf}
+    ; A name wider than a line loses characters from its middle until it fits.
+    StrCpy $R0 $R7
+    Call MeasureText
+    ${If} $R3 > $R8
+      StrLen $1 $R7
+      IntOp $1 $1 / 2
+      StrCpy $2 $R7 $1  ; the head
+      StrCpy $3 $R7 "" $1  ; the tail
+      ${Do}
+        StrCpy $2 $2 -1
+        StrCpy $3 $3 "" 1
+        StrCpy $R0 "$2...$3"
+        Call MeasureText
+        ${If} $R3 <= $R8
+        ${OrIf} $2 == ""
+          ${Break}
+        ${EndIf}
+      ${Loop}
+      StrCpy $R7 $R0
+    ${EndIf}
+  ${LoopUntil} $R5 == ""
+  StrCpy $R0 "$R6$R7"
+FunctionEnd
+
+; The finish page's text with its path on lines of its own, the label made as tall as the text and
+; the box below it moved down as far. A label draws "&" as an underline under the next character,
+; which a folder's name can hold: this one draws it as it is.
+Function ShowFinishPage
+  Call PlainCaption
+  StrCpy $R1 $mui.FinishPage.Text
+  ${NSD_AddStyle} $R1 ${SS_NOPREFIX}
+  StrCpy $R0 $FinishLead
+  ${If} $FinishPath != ""
+    StrCpy $R0 $FinishPath
+    Call PathInLines
+    StrCpy $R0 "$FinishLead$\r$\n$R0"
+  ${EndIf}
+  StrCpy $R0 "$R0$\r$\n$\r$\n$FinishTail"
+  SendMessage $R1 ${WM_SETTEXT} 0 "STR:$R0"
+  StrCpy $R2 ${DT_WRAPPED}
+  Call MeasureText
+  System::Call '*(i, i, i, i) p .r6'
+  System::Call 'user32::GetClientRect(p $R1, p r6)'
+  System::Call '*$6(i, i, i .r1, i .r2)'
+  IntOp $3 $R4 - $2  ; how much taller the text is than the label
+  ${If} $3 > 0
+    System::Call 'user32::SetWindowPos(p $R1, p 0, i 0, i 0, i r1, i R4, i 0x6)'  ; SWP_NOMOVE|SWP_NOZORDER
+    System::Call 'user32::GetWindowRect(p $mui.FinishPage.ShowReadme, p r6)'
+    System::Call 'user32::MapWindowPoints(p 0, p $mui.FinishPage, p r6, i 2)'
+    System::Call '*$6(i .r4, i .r5, i, i)'
+    IntOp $5 $5 + $3
+    System::Call 'user32::SetWindowPos(p $mui.FinishPage.ShowReadme, p 0, i r4, i r5, i 0, i 0, i 0x5)'  ; SWP_NOSIZE|SWP_NOZORDER
+  ${EndIf}
+  System::Free $6
 FunctionEnd
 
 Function OpenTheFolder
@@ -251,13 +377,10 @@ Function RemoveInstallationElsewhere
   Pop $SetupMutex
   Delete "$0\${UNINSTALLER}"
   RMDir "$0"
-  IntOp $1 $1 & 32
-  ${If} $1 <> 0
-    RMDir "$0\.."
-  ${EndIf}
+  !insertmacro RemoveMadeFolders $0 $1
 FunctionEnd
 
-Section "${PRODUCT}"
+Section "${PRODUCT}" TheLauncher
   Call RemoveInstallationElsewhere
   ; What an earlier install made stays made by this one.
   ReadRegDWORD $Made SHCTX "${UNINSTALL_KEY}" "${MADE}"
@@ -267,13 +390,28 @@ Section "${PRODUCT}"
   !insertmacro NoteNewKey "${CLASSES}\.bas" 4
   !insertmacro NoteNewKey "${CLASSES}\.bas\OpenWithProgids" 8
   !insertmacro NoteNewKey "${UNINSTALL_KEYS}" 16
-  ${IfNot} ${FileExists} "$INSTDIR\..\*.*"
-    IntOp $Made $Made | 32
+  ; How many folders above $INSTDIR do not exist yet, which the install makes: in the bits from 32
+  ; up, for the uninstaller to remove, where it counts more than an earlier install made.
+  StrCpy $1 $INSTDIR
+  StrCpy $2 0
+  ${Do}
+    ${GetParent} $1 $1
+    ${If} $1 == ""
+    ${OrIf} ${FileExists} "$1\*.*"
+      ${Break}
+    ${EndIf}
+    IntOp $2 $2 + 1
+  ${Loop}
+  IntOp $3 $Made >> 5
+  ${If} $2 > $3
+    IntOp $2 $2 << 5
+    IntOp $Made $Made & 31
+    IntOp $Made $Made | $2
   ${EndIf}
 
   SetOutPath "$INSTDIR"
   File "/oname=${PROGRAM}" "${LAUNCHER}"
-  File "/oname=README.md" "${README}"
+  File "/oname=README.txt" "${README}"
   File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -311,8 +449,13 @@ Section "${PRODUCT}"
   StrCpy $0 '"$INSTDIR\${UNINSTALLER}" /$MultiUser.InstallMode'
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" "$0"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" "$0 /S"
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  IntFmt $0 "0x%08X" $0
+  ; In KB: what the section's files take, and the uninstaller, which it writes.
+  SectionGetSize ${TheLauncher} $0
+  FileOpen $1 "$INSTDIR\${UNINSTALLER}" r
+  FileSeek $1 0 END $2
+  FileClose $1
+  IntOp $2 $2 / 1024
+  IntOp $0 $0 + $2
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" "$0"
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
@@ -324,35 +467,35 @@ Section "${PRODUCT}"
   ; What the finish page says of ${INTERPRETER}, the interpreter, which is installed apart from the
   ; launcher: whether the launcher finds one, beside itself first, then on PATH, and if not, where
   ; to put it.
+  StrCpy $FinishPath ""
   ${If} ${FileExists} "$INSTDIR\${INTERPRETER}"
   ${AndIfNot} ${FileExists} "$INSTDIR\${INTERPRETER}\*.*"
-    StrCpy $FinishText "It will run your programs with the Tolvane interpreter in its folder."
+    StrCpy $FinishLead "It will run your programs with the Tolvane interpreter in its folder."
   ${Else}
     Call InterpreterOnPath
     ${If} $0 == ""
-      StrCpy $FinishText "It needs ${INTERPRETER}, the Tolvane interpreter, which is installed \
-          apart from it: put ${INTERPRETER} in $INSTDIR."
+      StrCpy $FinishLead "It needs ${INTERPRETER}, the Tolvane interpreter, which is installed \
+          apart from it. Put ${INTERPRETER} in its folder:"
+      StrCpy $FinishPath $INSTDIR
     ${Else}
-      StrCpy $FinishText "It will run your programs with the Tolvane interpreter $0."
+      StrCpy $FinishLead "It will run your programs with the Tolvane interpreter on PATH:"
+      StrCpy $FinishPath $0
     ${EndIf}
   ${EndIf}
-  StrCpy $FinishText "$FinishText$\r$\n$\r$\nDrop a BASIC program onto its icon on the desktop, \
-      or choose Send to, ${PRODUCT} in the program file's menu."
+  StrCpy $FinishTail "Drop a BASIC program onto its icon on the desktop, or choose Send to, \
+      ${PRODUCT} in the program file's menu."
 SectionEnd
 
 Section "Uninstall"
   ReadRegDWORD $Made SHCTX "${UNINSTALL_KEY}" "${MADE}"
   IntOp $Made $Made + 0
   Delete "$INSTDIR\${PROGRAM}"
-  Delete "$INSTDIR\README.md"
+  Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only when empty: an ${INTERPRETER} put there stays, and its folder with it.
   RMDir "$INSTDIR"
-  IntOp $0 $Made & 32
-  ${If} $0 <> 0
-    RMDir "$INSTDIR\.."
-  ${EndIf}
+  !insertmacro RemoveMadeFolders $INSTDIR $Made
   Delete "$DESKTOP\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$SENDTO\${PRODUCT}.lnk"

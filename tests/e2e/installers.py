@@ -28,7 +28,9 @@ PROFILE = r"C:\users\root"  # the user's profile in the tests' prefix
 SETUP = BUILD / f"TolvaneLauncher-{VERSION}-setup.exe"
 FOR_ME = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"  # where a per-user install goes
 UNINSTALLER = NAMES["uninstaller"]
-INSTALLED = {"LICENSE.txt", "README.md", PROGRAM, UNINSTALLER}
+# What every release file gives its users beside the launcher, as the build made them.
+USER_FILES = ("README.txt", "LICENSE.txt")
+INSTALLED = {*USER_FILES, PROGRAM, UNINSTALLER}
 # The copy of itself that the NSIS uninstaller runs from the temporary folder.
 UNINSTALLER_COPY = "Un.exe"
 
@@ -266,7 +268,10 @@ class SetupTest(unittest.TestCase):
             **({NAMES["took_default"]: "0x1"} if bas_default == PROGID else {}),
             NAMES["made"]: entry[NAMES["made"]][1],
         })
-        self.assertGreater(int(entry["EstimatedSize"][1], 16), 300)
+        # What the folder holds, in KB, as Add or remove programs shows it.
+        held = sum(path.stat().st_size for path in unix_path(folder).iterdir()
+                   if path.name in INSTALLED)
+        self.assertLessEqual(abs(int(entry["EstimatedSize"][1], 16) - held / 1024), 4)
         classes = rf"{hive}\{CLASSES}"
         self.assertEqual(keys[rf"{classes}\{PROGID}\shell\open\command"],
                          {"(Default)": ("REG_SZ", f'"{launcher}" "%1"')})
@@ -277,7 +282,8 @@ class SetupTest(unittest.TestCase):
         self.assertIn(".bas", keys[rf"{classes}\Applications\{PROGRAM}\SupportedTypes"])
         self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {INTERPRETER},
                          INSTALLED)
-        self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
+        for name in (PROGRAM, *USER_FILES):
+            self.assertEqual(unix_path(rf"{folder}\{name}").read_bytes(), (BUILD / name).read_bytes())
         send_to = unix_path(rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\SendTo\{PRODUCT}.lnk")
         for link in (desktop, start_menu, send_to):
             self.assertEqual(shortcut(link), (launcher, launcher, 0), link)

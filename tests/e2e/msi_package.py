@@ -7,8 +7,9 @@ import subprocess
 import unittest
 import uuid
 
-from installers import (INTERPRETER, PRODUCT, PROFILE, PROGID, PROGRAM, PUBLISHER, changed_keys,
-                        registry_values, saved_trees, shortcut, snapshot, unix_path, wine)
+from installers import (INTERPRETER, PRODUCT, PROFILE, PROGID, PROGRAM, PUBLISHER, USER_FILES,
+                        changed_keys, registry_values, saved_trees, shortcut, snapshot, unix_path,
+                        wine)
 from wine_session import BUILD, SOURCE, VERSION, session_state
 
 MSI = BUILD / f"TolvaneLauncher-{VERSION}-win32.msi"
@@ -64,7 +65,7 @@ def older_package(folder, version):
     subprocess.run([str(SOURCE / "installer" / "build-msi"), str(package), version, upgrade_code,
                     product_code, str(BUILD / "names.wxi"), "0",
                     str(SOURCE / "installer" / "TolvaneLauncher.wxs"),
-                    str(BUILD / PROGRAM), str(SOURCE / "README.md"), str(SOURCE / "LICENSE"),
+                    *(str(BUILD / name) for name in (PROGRAM, *USER_FILES)),
                     str(SOURCE / "launcher" / "resources" / "TolvaneLauncher.ico")], check=True)
     return package
 
@@ -82,9 +83,12 @@ class PackageTest(unittest.TestCase):
         pathlib.Path(session_state()["home"], "keep").touch()
 
     def msiexec(self, *arguments, expected=0):
+        """Runs msiexec silently, as deployment tools do: it ends with the status expected and
+        prints nothing, as no program of the package's runs."""
         done = wine("msiexec", *arguments, "/qn")
         # Wine hands exit statuses to the shell modulo 256.
         self.assertEqual(done.returncode, expected % 256, done.stderr)
+        self.assertEqual(done.stdout, b"")
 
     def assertUnchanged(self, before, left=()):
         """The registry and the files are as before, Windows Installer's own bookkeeping and the files
@@ -125,8 +129,9 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(registry_values(rf"{CLASSES}\.bas")["(Default)"], ("REG_SZ", bas_default))
 
         self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {INTERPRETER},
-                         {PROGRAM, "README.md", "LICENSE.txt"})
-        self.assertEqual(unix_path(launcher).read_bytes(), (BUILD / PROGRAM).read_bytes())
+                         {PROGRAM, *USER_FILES})
+        for name in (PROGRAM, *USER_FILES):
+            self.assertEqual(unix_path(rf"{folder}\{name}").read_bytes(), (BUILD / name).read_bytes())
         self.assertEqual(shortcut(unix_path(START_MENU)), shortcut_icon)
         if desktop:
             self.assertEqual(shortcut(desktop_shortcut()), shortcut_icon)

@@ -68,6 +68,8 @@ class ConsoleTest(unittest.TestCase):
         lines = self.screen()
         self.assertEqual(lines[:6], [windows_path(layout.start), "", windows_path(folder), "",
                                      windows_path(folder / "demo.bas"), ""])
+        # The stand-in's lines too, as the demo shows them.
+        self.assertIn(f"working folder: {windows_path(folder)}", lines[6:])
 
     def test_ctrl_c_leaves_the_launcher_waiting_for_the_interpreter(self):
         layout = Layout(self)

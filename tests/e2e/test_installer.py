@@ -69,14 +69,14 @@ class SilentSetupTest(SetupTest):
         programs_there = first.parent.exists()
         self.install(SETUP)
         self.assertTrue((first / PROGRAM).exists())
-        folder = r"C:\Elsewhere\TL"
+        folder = r"C:\Elsewhere\Tools\TL"
         self.install(SETUP, f"/D={folder}")
         # The first installation is gone, with its folder, and the one above it when it made that.
         self.assertFalse(first.exists())
         self.assertEqual(first.parent.exists(), programs_there)
         self.assertInstalledForMe(folder)
         self.uninstall("HKCU")
-        # C:\Elsewhere, which the second install made, goes too.
+        # C:\Elsewhere and C:\Elsewhere\Tools, which the second install made, go too.
         self.assertUnchanged(before)
 
     def test_two_setups_at_once_one_runs_and_the_other_says_so(self):

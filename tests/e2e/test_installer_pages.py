@@ -10,7 +10,7 @@ from PIL import Image, ImageChops
 
 from installers import (CLASSES, FOR_ME, INTERPRETER, PRODUCT, UNINSTALLER, UNINSTALLER_COPY,
                         registry_values, snapshot, unix_path, wine)
-from setup_pages import CLOSE, OPEN_THE_FOLDER, SetupPagesTest
+from setup_pages import CLOSE, NOT_FOUND, ON_PATH, OPEN_THE_FOLDER, DROP, SetupPagesTest
 from wine_session import BUILD, SOURCE, STANDIN, VERSION, environment
 
 SESSIONS = ("installer-pages",)
@@ -54,10 +54,7 @@ class PagesTest(SetupPagesTest):
         finish = self.page(f"{PRODUCT} is installed", "keep", picture="installer-finish-page.png")
         self.assertSidePictureIsShownAsDrawn(finish, "installer-finish-page.png", SIDE_PICTURE)
         # With no Tolvane.exe in the folder or on PATH, the finish page says where it goes.
-        self.assertIn("It needs Tolvane.exe, the Tolvane interpreter, which is installed apart from "
-                      f"it: put Tolvane.exe in {FOR_ME}.\r\n\r\nDrop a BASIC program onto its icon on "
-                      f"the desktop, or choose Send to, {PRODUCT} in the program file's menu.",
-                      finish["texts"])
+        self.assertPathInLines(finish, NOT_FOUND, FOR_ME, DROP)
         self.assertEqual(finish["choice"], {"Open the folder": True})
         for page in (welcome, licence, users, folder_page, finish):
             self.assertEqual(page["caption"], f"{PRODUCT} Setup")  # with no space after it
@@ -101,24 +98,24 @@ class PagesTest(SetupPagesTest):
     def test_the_finish_page_names_the_interpreter_that_the_launcher_finds_on_path(self):
         # Installers of other programs write folders with spaces into PATH in quotes, and some users
         # write forward slashes; the launcher takes both, and a folder named like the interpreter
-        # is no interpreter. The finish page finds the same one.
-        for folder in (r"C:\Named Like It", r"C:\Quoted Tolvane", "C:/Slash Tolvane"):
+        # is no interpreter. The finish page finds the same one, and names it whole, unless a name
+        # is too long for a line of its own.
+        long_name = r"C:\Tolvane kept in a folder whose name is too long for a line of the page"
+        for folder in (r"C:\Named Like It", r"C:\Quoted Tolvane", "C:/Slash Tolvane", long_name):
             unix_path(folder).mkdir()
             self.addCleanup(shutil.rmtree, unix_path(folder))
         (unix_path(r"C:\Named Like It") / INTERPRETER).mkdir()
-        for folder in (r"C:\Quoted Tolvane", "C:/Slash Tolvane"):
+        for folder in (r"C:\Quoted Tolvane", "C:/Slash Tolvane", long_name):
             shutil.copy(STANDIN, unix_path(folder) / INTERPRETER)
         for path, found in ((r'C:\Named Like It;"C:\Quoted Tolvane"', r"C:\Quoted Tolvane"),
-                            ("C:/Slash Tolvane", "C:/Slash Tolvane")):
+                            ("C:/Slash Tolvane", "C:/Slash Tolvane"), (long_name, long_name)):
             with self.subTest(path=path):
                 setup = self.start_setup(WINEPATH=path)
                 self.to_the_folder_page()
                 self.page("Choose Install Location")
                 finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
-                self.assertIn(
-                    f"It will run your programs with the Tolvane interpreter {found}\\{INTERPRETER}."
-                    "\r\n\r\nDrop a BASIC program onto its icon on the desktop, or choose Send to, "
-                    f"{PRODUCT} in the program file's menu.", finish["texts"])
+                lines = self.assertPathInLines(finish, ON_PATH, f"{found}\\{INTERPRETER}", DROP)
+                self.assertEqual(any("..." in line for line in lines), found == long_name, lines)
                 self.assertEqual(setup.wait(timeout=60), 0)
 
 

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from installers import FOR_ME, PRODUCT, SETUP, UNINSTALLER, snapshot, unix_path
-from setup_pages import INSTALL, OPEN_THE_FOLDER, SetupPagesTest
+from setup_pages import DROP, INSTALL, NOT_FOUND, OPEN_THE_FOLDER, SetupPagesTest
 from wine_session import STANDIN
 
 SESSIONS = ("installer-pages-again",)
@@ -20,14 +20,17 @@ class PagesAgainTest(SetupPagesTest):
         self.install(SETUP)
         setup = self.start_setup()
         self.to_the_folder_page()
-        # The folder page starts at the installation there is; the user picks another.
-        folder = r"C:\BASIC Tools\My Tolvane Launcher"
+        # The folder page starts at the installation there is; the user picks another, too long for
+        # a line of the finish page, with spaces in its names.
+        folder = r"C:\BASIC Tools for the Classroom\Programs of the Second Year\My Tolvane Launcher"
         shown = self.page("Choose Install Location", "keep")
         (edit, first_shown), = shown["edit"].items()
         self.assertEqual(first_shown, FOR_ME)
         self.inspect(f"type={edit}={folder}")
         finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}", "keep")
         self.assertIn("Open the folder", finish["choice"])
+        lines = self.assertPathInLines(finish, NOT_FOUND, folder, DROP, grown=True)
+        self.assertGreater(len(lines), 1, lines)
         self.assertEqual(self.inspect("keep")["choice"], {"Open the folder": False})
         self.inspect()  # Finish
         self.assertEqual(setup.wait(timeout=60), 0)

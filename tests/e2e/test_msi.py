@@ -1,9 +1,11 @@
 """The Windows Installer package, TolvaneLauncher-VERSION-win32.msi, as an administrator deploys it,
 under Wine's msiexec in a prefix and home folder of their own: a silent install and what it sets up,
-the two properties, a .bas default of another program kept, a .bas file opened through the shell, and
-uninstalls that leave the registry and the files as they were."""
+the two properties, a .bas default of another program kept, whether it had it before the install or
+took it after, a .bas file opened through the shell, uninstalls that leave the registry and the
+files as they were, and no custom action that runs a program."""
 
 import shutil
+import subprocess
 import unittest
 
 from installers import (INTERPRETER, PRODUCT, assertOpensThroughTheShell, registry_values, snapshot,
@@ -14,7 +16,22 @@ from wine_session import windows_path
 SESSIONS = ("msi",)
 
 
+def custom_actions(package):
+    """The package's custom actions, by name, with their types."""
+    table = subprocess.run(["msiinfo", "export", str(package), "CustomAction"], capture_output=True,
+                           text=True, check=True).stdout
+    return {row[0]: int(row[1]) for row in (line.split("\t") for line in table.splitlines()[3:])}
+
+
 class PackageInstallTest(PackageTest):
+    def test_no_custom_action_runs_a_program(self):
+        # The low three bits of a custom action's type say what it runs: 1 a DLL, 2 a program, 5 and
+        # 6 scripts, 7 another package; 3 runs nothing (it sets a property or a folder, or shows an
+        # error). Deployment tools and reviews flag the others.
+        actions = custom_actions(MSI)
+        self.assertIn("ListInstallLocation", actions)
+        self.assertEqual({name: kind for name, kind in actions.items() if kind & 7 != 3}, {})
+
     def test_a_silent_install_sets_up_everything_and_its_uninstall_leaves_no_trace(self):
         before = snapshot()
         self.msiexec("/i", windows_path(MSI))
@@ -43,6 +60,19 @@ class PackageInstallTest(PackageTest):
         self.msiexec("/x", windows_path(MSI))
         self.assertEqual(registry_values(rf"{CLASSES}\.bas"),
                          {"(Default)": ("REG_SZ", "Other.Program")})
+        self.assertUnchanged(before)
+
+    def test_a_default_that_another_program_took_after_the_install_is_kept_by_the_uninstall(self):
+        before = snapshot()
+        self.msiexec("/i", windows_path(MSI))
+        self.assertInstalled()
+        self.addCleanup(wine, "reg", "delete", rf"{CLASSES}\.bas", "/f")
+        self.assertEqual(wine("reg", "add", rf"{CLASSES}\.bas", "/ve", "/d", "Other.Program",
+                              "/f").returncode, 0)
+        self.msiexec("/x", windows_path(MSI))
+        self.assertEqual(registry_values(rf"{CLASSES}\.bas"),
+                         {"(Default)": ("REG_SZ", "Other.Program")})
+        self.assertEqual(wine("reg", "delete", rf"{CLASSES}\.bas", "/f").returncode, 0)
         self.assertUnchanged(before)
 
     def test_a_bas_file_opens_through_the_shell_with_the_interpreter_beside_the_launcher(self):

@@ -1,12 +1,12 @@
 """The Windows Installer package over another version of itself, in a prefix and home folder of
-their own: a newer version replaces an older one, an older one is refused, and a repair puts back a
-deleted launcher."""
+their own: a newer version replaces an older one, with the .bas default that the older one took or
+left to another program, an older one is refused, and a repair puts back a deleted launcher."""
 
 import tempfile
 import unittest
 
-from installers import PROGRAM, snapshot, unix_path
-from msi_package import FOLDER, MSI, PackageTest, entries, older_package, property_of
+from installers import PROGRAM, registry_values, snapshot, unix_path, wine
+from msi_package import CLASSES, FOLDER, MSI, PackageTest, entries, older_package, property_of
 from wine_session import BUILD, windows_path
 
 SESSIONS = ("msi-upgrade",)
@@ -26,6 +26,20 @@ class PackageUpgradeTest(PackageTest):
             self.msiexec("/i", windows_path(older), expected=1603)
             self.assertInstalled()
         self.msiexec("/x", windows_path(MSI))
+        self.assertUnchanged(before)
+
+    def test_a_newer_version_leaves_the_default_that_the_older_one_left_to_another_program(self):
+        self.addCleanup(wine, "reg", "delete", rf"{CLASSES}\.bas", "/f")
+        self.assertEqual(wine("reg", "add", rf"{CLASSES}\.bas", "/ve", "/d", "Other.Program",
+                              "/f").returncode, 0)
+        before = snapshot()
+        with tempfile.TemporaryDirectory() as folder:
+            self.msiexec("/i", windows_path(older_package(folder, "0.9.0")))
+            self.msiexec("/i", windows_path(MSI))
+        self.assertInstalled(bas_default="Other.Program")
+        self.msiexec("/x", windows_path(MSI))
+        self.assertEqual(registry_values(rf"{CLASSES}\.bas"),
+                         {"(Default)": ("REG_SZ", "Other.Program")})
         self.assertUnchanged(before)
 
     def test_a_repair_puts_back_a_deleted_launcher(self):

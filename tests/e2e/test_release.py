@@ -1,9 +1,12 @@
 """The release: the same sources give the same bytes of every release file, TolvaneLauncher.exe, the
-zip, the installer, the Windows Installer package and SHA256SUMS, in any clean build folder; the zip,
-named with the version, holds the launcher with the README and the licence."""
+zip, the installer, the Windows Installer package and SHA256SUMS, in any clean build folder; the zip
+and the package, named with the version, hold the launcher with the README for users and the licence,
+text files as every Windows editor reads them. (The installer's tests read them back as installed.)"""
 
+import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
@@ -17,8 +20,34 @@ from wine_session import BUILD, SOURCE, VERSION
 SESSIONS = ()
 PROCESSORS = 2  # it builds the project
 
+# What every release file holds: the launcher, and the files for its users, as the build made them.
+SHIPPED = ["TolvaneLauncher.exe", "README.txt", "LICENSE.txt"]
 RELEASE = ("TolvaneLauncher.exe", f"TolvaneLauncher-{VERSION}-win32.zip",
            f"TolvaneLauncher-{VERSION}-setup.exe", f"TolvaneLauncher-{VERSION}-win32.msi", "SHA256SUMS")
+
+
+def launchers_words():
+    """The launcher's messages as its table of words holds them (%n the subject, %c the code page,
+    %e the error's description, %s a status), read from the built file's UTF-16 strings; a message
+    that the launcher ends with a description of its own ends in %e here too."""
+    image = (BUILD / "TolvaneLauncher.exe").read_bytes()
+    texts = (found.group().decode("utf-16-le")
+             for found in re.finditer(rb"(?:[\x20-\x7e]\x00){8,}", image))
+    return {text + "%e" if text.endswith(": ") else text
+            for text in texts if text.startswith("Cannot ") or "%n" in text}
+
+
+def readmes_messages(readme):
+    """The messages that README.txt explains: the lines, joined, of each paragraph of its Messages
+    section that an indented explanation follows."""
+    section = readme.split("\r\nMessages\r\n", 1)[1].split("\r\nThe launcher's exit status", 1)[0]
+    messages = []
+    for paragraph in section.split("\r\n\r\n"):
+        lines = paragraph.strip("\r\n").split("\r\n")
+        quoted = [line for line in lines if not line.startswith(" ")]
+        if len(quoted) < len(lines):
+            messages.append(" ".join(quoted))
+    return messages
 
 
 def clean_build():
@@ -48,14 +77,60 @@ class ReleaseTest(unittest.TestCase):
     def test_the_zip_holds_the_launcher_the_readme_and_the_licence(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
         with zipfile.ZipFile(BUILD / f"TolvaneLauncher-{VERSION}-win32.zip") as archive:
-            self.assertEqual(archive.namelist(), ["TolvaneLauncher.exe", "README.md", "LICENSE"])
-            self.assertEqual(archive.read("TolvaneLauncher.exe"),
-                             (BUILD / "TolvaneLauncher.exe").read_bytes())
-            self.assertEqual(archive.read("README.md"), (SOURCE / "README.md").read_bytes())
-            self.assertEqual(archive.read("LICENSE"), (SOURCE / "LICENSE").read_bytes())
+            self.assertEqual(archive.namelist(), SHIPPED)
+            for name in SHIPPED:
+                self.assertEqual(archive.read(name), (BUILD / name).read_bytes(), name)
             # The release's time, the last commit's, to the even second that a zip can hold.
             released = time.gmtime(int(os.environ["LAUNCHER_EPOCH"]) // 2 * 2)[:6]
             self.assertEqual({entry.date_time for entry in archive.infolist()}, {released})
+
+    def test_the_package_holds_the_launcher_the_readme_and_the_licence(self):
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["msiextract", "-C", folder,
+                            str(BUILD / f"TolvaneLauncher-{VERSION}-win32.msi")], capture_output=True,
+                           check=True)
+            packed = {path.name: path.read_bytes() for path in pathlib.Path(folder).rglob("*")
+                      if path.is_file()}
+        self.assertEqual(sorted(packed), sorted(SHIPPED))
+        for name in SHIPPED:
+            self.assertEqual(packed[name], (BUILD / name).read_bytes(), name)
+
+    def test_the_readme_and_the_licence_are_plain_text_with_windows_line_ends(self):
+        readme = (BUILD / "README.txt").read_bytes()
+        self.assertTrue(readme.startswith(f"Tolvane Launcher {VERSION}\r\n".encode()), readme[:40])
+        self.assertIn(b"TOLVANE_LAUNCHER_TRACE", readme)
+        self.assertEqual((BUILD / "LICENSE.txt").read_bytes().replace(b"\r\n", b"\n"),
+                         (SOURCE / "LICENSE").read_bytes())
+        for name in SHIPPED[1:]:
+            text = (BUILD / name).read_bytes()
+            self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), name)
+            self.assertTrue(text.endswith(b"\r\n"), name)
+            text.decode("ascii")  # a character outside ASCII would show by the editor's code page
+
+    def test_the_readme_explains_each_of_the_launchers_messages_in_its_words(self):
+        # A message explained in README.txt names the file FILE, the interpreter by its name, the
+        # reason REASON, and an example code page; or it ends in "..." for all that begin so.
+        interpreter = json.loads((BUILD / "installer-names.json").read_text())["interpreter"]
+        words = launchers_words()
+        self.assertGreater(len(words), 5, words)
+        messages = readmes_messages((BUILD / "README.txt").read_bytes().decode("ascii"))
+        pattern = {"%n": ".+", "%c": r"\d+", "%s": "0x[0-9A-F]{8}", "%e": ".+"}
+
+        def explains(message, text):
+            general = re.sub(rf"^{re.escape(interpreter)}\b|\bFILE\b", "%n", message)
+            general = re.sub(r"code page \d+", "code page %c", general).replace("REASON", "%e")
+            if general.endswith("..."):
+                return text.startswith(general[:-3])
+            example = "".join(pattern.get(part, re.escape(part))
+                              for part in re.split(r"(%[ncse])", text))
+            return general == text or re.fullmatch(example, message) is not None
+
+        for message in messages:
+            self.assertTrue(any(explains(message, text) for text in words),
+                            f"README.txt explains a message that the launcher has not: {message}")
+        for text in words:
+            self.assertTrue(any(explains(message, text) for message in messages),
+                            f"README.txt does not explain the launcher's message {text}")
 
     def test_sha256sums_lists_the_release_files_as_sha256sum_checks_them(self):
         listed = (BUILD / "SHA256SUMS").read_text().splitlines()

@@ -6,6 +6,7 @@ import unittest
 
 from PIL import Image
 
+from pictures import save_picture
 from wine_session import BUILD, CODEC, Layout, environment, usage_command_lines, windows_path
 
 SESSIONS = ("desktop",)
@@ -18,13 +19,6 @@ CREATE_NEW_CONSOLE = 0x10
 # Where Wine keeps the common controls of version 6, which the launcher's manifest asks for; the old
 # ones are in system32.
 COMMON_CONTROLS_6 = "c:\\windows\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.0."
-
-
-def png_from_bmp(bmp, png):
-    """Writes the bitmap that the inspector saves as an RGB PNG file; returns its size."""
-    with Image.open(bmp) as picture:
-        picture.convert("RGB").save(png)
-        return picture.size
 
 
 class BoxInspection:
@@ -95,8 +89,10 @@ class WindowsTest(BoxInspection, unittest.TestCase):
                 self.assertCurrentStyle(box)
                 self.assertEqual((launcher.returncode, stdout, stderr), (0, b"", b""))
                 self.assertFalse(layout.trace.exists())
-        width, height = png_from_bmp(picture, SCREENSHOT)
-        self.assertGreater(width * height, 100 * 50, "the picture is no dialog")
+        save_picture(self, picture, SCREENSHOT.name, box["caption"],
+                     [bytes.fromhex(box["text"]).decode("cp1252")], box["button"])
+        with Image.open(SCREENSHOT) as shot:
+            self.assertGreater(shot.width * shot.height, 100 * 50, "the picture is no dialog")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@
 //   button   the text and ID of each push button, one line each
 //   choice   the ID, "checked" or "unchecked", and the text of each check box and radio button
 //   label    the ID and, in hex, the text of each other static control that has one
+//   drawn    for each such label, its ID, how many pixels of its text fall below it (0 or less when
+//            it shows it all), and on how many lines it draws each line of the text
 //   edit     the ID and, in hex, the text of each edit control
 //   picture  the ID of each static control that shows a bitmap, and where its part that shows is in
 //            the window: left, top, width and height in pixels
@@ -217,6 +219,49 @@ bool IsChoice(LONG style) {
   }
 }
 
+// How a label lays out its text, as it draws it, wrapped at its width: how many pixels of the text
+// fall below it, and on how many lines it draws each of the text's own lines. A font handle is its
+// process's own, so the label's cannot be used here: the text is measured in the font of the
+// dialogs that the labels are in, "MS Shell Dlg" at 8 points, as Windows and the setup make it.
+void ReportLayout(HWND label, int id, LONG style) {
+  RECT client;
+  GetClientRect(label, &client);
+  const HDC dc = GetDC(label);
+  if (dc == nullptr) return;  // no line then, which a test that reads it reports
+  const HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL,
+                                 FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Shell Dlg");
+  const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  TEXTMETRICA metrics;
+  if (old == nullptr || !GetTextMetricsA(dc, &metrics) || metrics.tmHeight <= 0) {
+    if (old != nullptr) SelectObject(dc, old);
+    if (font != nullptr) DeleteObject(font);
+    ReleaseDC(label, dc);
+    return;
+  }
+  const UINT flags = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS |
+                     ((style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0);
+  const auto drawnHeight = [&](const std::string& text) {
+    RECT needed{0, 0, client.right, 0};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &needed, flags);
+    return needed.bottom;
+  };
+  const std::string text = TextOf(label);
+  std::printf("drawn: %d %ld", id, drawnHeight(text) - client.bottom);
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find("\r\n", start);
+    const std::string line = text.substr(start, end - start);
+    // An empty line takes a line's height too.
+    std::printf(" %ld", line.empty() ? 1 : drawnHeight(line) / metrics.tmHeight);
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  std::printf("\n");
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(label, dc);
+}
+
 BOOL CALLBACK ReportChild(HWND child, LPARAM dialog) {
   char className[64] = "";
   GetClassNameA(child, className, sizeof className);
@@ -246,6 +291,7 @@ BOOL CALLBACK ReportChild(HWND child, LPARAM dialog) {
   } else if (lstrcmpiA(className, "Static") == 0 && IsWindowVisible(child) &&
              !TextOf(child).empty()) {
     std::printf("label: %d %s\n", id, Hex(TextOf(child)).c_str());
+    ReportLayout(child, id, style);
   }
   return TRUE;
 }

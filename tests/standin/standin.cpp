@@ -83,6 +83,24 @@ void StartAndLeaveRunning(std::string commandLine, const std::string& idsFile) {
   CloseHandle(file);
 }
 
+// Standard output as the launcher writes it: a console gets the characters, in UTF-16, since it
+// reads bytes in its own code page, not the system's, and would show the ü of Jürgen as another
+// character; a file or pipe gets the bytes in the system's code page.
+void WriteOutput(const std::string& text) {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(output, &mode)) {
+    WriteTo(output, text);
+    return;
+  }
+  const int length = static_cast<int>(text.size());
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), length)));
+  DWORD written = 0;
+  WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
 }  // namespace
 
 int main() {
@@ -123,7 +141,7 @@ int main() {
       CloseHandle(file);
     }
   }
-  WriteTo(GetStdHandle(STD_OUTPUT_HANDLE), report);
+  WriteOutput(report);
   StartAndLeaveRunning(Variable("STANDIN_START"), Variable("STANDIN_PROCESS_IDS"));
 
   Sleep(std::strtoul(Variable("STANDIN_DELAY_MS").c_str(), nullptr, 10));
