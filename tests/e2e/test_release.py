@@ -27,8 +27,8 @@ RELEASE = ("TolvaneLauncher.exe", f"TolvaneLauncher-{VERSION}-win32.zip",
 
 
 def launchers_words():
-    """The launcher's messages as its table of words holds them (%n the subject, %c the code page,
-    %e the error's description, %s a status), read from the built file's UTF-16 strings; a message
+    """The launcher's messages as its table of words holds them (%n the subject, %i the
+    interpreter's name, %c the code page, %e the error's description, %s a status), read from the built file's UTF-16 strings; a message
     that the launcher ends with a description of its own ends in %e here too."""
     image = (BUILD / "TolvaneLauncher.exe").read_bytes()
     texts = (found.group().decode("utf-16-le")
@@ -108,8 +108,9 @@ class ReleaseTest(unittest.TestCase):
             text.decode("ascii")  # a character outside ASCII would show by the editor's code page
 
     def test_the_readme_explains_each_of_the_launchers_messages_in_its_words(self):
-        # A message explained in README.txt names the file FILE, the interpreter by its name, the
-        # reason REASON, and an example code page; or it ends in "..." for all that begin so.
+        # A message explained in README.txt names the file FILE or the folder FOLDER, the interpreter
+        # by its name, the reason REASON, and an example code page; or it ends in "..." for all that
+        # begin so.
         interpreter = json.loads((BUILD / "installer-names.json").read_text())["interpreter"]
         words = launchers_words()
         self.assertGreater(len(words), 5, words)
@@ -117,7 +118,8 @@ class ReleaseTest(unittest.TestCase):
         pattern = {"%n": ".+", "%c": r"\d+", "%s": "0x[0-9A-F]{8}", "%e": ".+"}
 
         def explains(message, text):
-            general = re.sub(rf"^{re.escape(interpreter)}\b|\bFILE\b", "%n", message)
+            text = text.replace("%i", interpreter)
+            general = re.sub(rf"^{re.escape(interpreter)}\b|\bFILE\b|\bFOLDER\b", "%n", message)
             general = re.sub(r"code page \d+", "code page %c", general).replace("REASON", "%e")
             if general.endswith("..."):
                 return text.startswith(general[:-3])
