@@ -39,8 +39,9 @@ VERSION = os.environ.get("LAUNCHER_VERSION", "")  # the project's, as CMake know
 # session that is "alone" runs while no other module of it does: the desktop's modules show boxes
 # that the inspector finds by their caption, and the installers' tests compare the whole registry and
 # drive before and after. The modules of the other sessions run side by side, and so change nothing
-# of what run_module.py compares, not even for a while. "win64" is a 64-bit prefix, where the 32-bit launcher runs under WoW64 as
-# on 64-bit Windows; a session with "prefix" runs in another's, with the stand-in built as "standin".
+# of what run_module.py compares, not even for a while. "win64" is a 64-bit prefix, where the 32-bit
+# launcher runs under WoW64 as on 64-bit Windows; a session with "prefix" runs in another's, with the
+# stand-in built as "standin".
 SESSIONS = {
     "1252": {},  # Wine's default ANSI code page
     "932": {"code page": 932},  # a double-byte code page
@@ -178,37 +179,50 @@ def wait_for_the_end(pids, limit=20):
     return True
 
 
+def end_prefix_processes(prefix, limit=20):
+    """Waits until no process runs in the prefix any more, and ends with SIGKILL those that still do
+    after limit seconds; returns the IDs of any that outlive that too."""
+    deadline = time.monotonic() + limit
+    killed = False
+    while pids := prefix_processes(prefix):
+        if time.monotonic() > deadline:
+            if killed:
+                return pids
+            for pid in pids:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
+            killed, deadline = True, time.monotonic() + limit
+        time.sleep(0.05)
+    return []
+
+
 def destroy(state, session):
     """Ends the session's server, every program of its prefix and its display, and removes its
     prefix and home folder."""
-    prefix = state.get("prefix")
-    if prefix:
-        subprocess.run(["wineserver", "-k"], env=wine_environment(state, session), check=False,
-                       **QUIET)
-        # The server's end ends its programs too, but not at once: wait for them, and end those
-        # that outlive it (a service that had not yet connected to it).
-        left = [(pid, process_start(pid)) for pid in prefix_processes(prefix)]
-        if not wait_for_the_end(left):
-            for pid, _ in left:
-                with contextlib.suppress(ProcessLookupError):
-                    os.kill(pid, signal.SIGKILL)
-            wait_for_the_end(left)
+    subprocess.run(["wineserver", "-k"], env=wine_environment(state, session), check=False, **QUIET)
+    # The server's end ends its programs, not all at once; a program that was starting just then
+    # would start a server of its own.
+    left = end_prefix_processes(state["prefix"])
     if "xvfb" in state:
         pid, began = state["xvfb"]
         if process_start(pid) == began:
             os.kill(pid, signal.SIGTERM)
-            wait_for_the_end([(pid, began)])
-    for folder in (prefix, state.get("home")):
-        if folder:
-            shutil.rmtree(folder, ignore_errors=True)
+            if not wait_for_the_end([(pid, began)]):
+                left.append(pid)
+    shutil.rmtree(state["prefix"], ignore_errors=True)
+    shutil.rmtree(state["home"], ignore_errors=True)
+    if left:
+        raise RuntimeError(f"processes of the session outlive its end: {left}")
 
 
 def start(build, session):
     path = state_file(build, session)
     if path.exists():
         earlier = json.loads(path.read_text())
+        # ctest runs each start as a child of its own, and a repeat of it in the same run before any
+        # module: the session is still as that run's first start made it.
         if earlier.get("run") == os.getppid() and earlier.get("ready"):
-            return  # this run's start again: its session is still as it made it
+            return
         destroy(earlier, session)  # what an interrupted run, or a start that failed, left
     create(session, {"run": os.getppid()}, lambda state: path.write_text(json.dumps(state)),
            build / "Tolvane.exe")
@@ -217,7 +231,7 @@ def start(build, session):
 def stop(build, session):
     path = state_file(build, session)
     if path.exists():
-        destroy(json.loads(path.read_text()), session)
+        destroy(json.loads(path.read_text()), session)  # kept for the next start if it fails
         path.unlink()
 
 
