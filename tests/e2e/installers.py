@@ -48,6 +48,8 @@ def wine(*arguments, **variables):
 
 def unescaped(text):
     """A string as Wine's registry files escape it, read back."""
+    if "\\" not in text:
+        return text  # most are: a snapshot reads tens of thousands
     def character(match):
         escape = match.group(1)
         if escape[0] == "x":
