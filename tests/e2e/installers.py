@@ -50,6 +50,8 @@ def wine(*arguments, **variables):
 
 def unescaped(text):
     """A string as Wine's registry files escape it, read back."""
+    if "\\" not in text:
+        return text  # most are: a snapshot reads tens of thousands
     def character(match):
         escape = match.group(1)
         if escape[0] == "x":
@@ -133,6 +135,11 @@ def unix_path(windows):
     return pathlib.Path(session_state()["prefix"], "drive_c", *re.split(r"[\\/]", rest.strip("\\/")))
 
 
+# Left out of a snapshot: the temporary folders, and the temporary files that Wine makes in
+# C:\windows for a moment while a program starts (WD5f9f.tmp).
+TEMPORARY = re.compile(r".*/Temp(/|$)|(?i:drive_c/windows/(temp(/|$)|[^/]*\.tmp$))")
+
+
 def files():
     """Every file and folder of drive C: and the home folder, but the temporary ones."""
     state = session_state()
@@ -140,7 +147,7 @@ def files():
     for root in (pathlib.Path(state["prefix"], "drive_c"), pathlib.Path(state["home"])):
         for path in root.rglob("*"):
             relative = path.relative_to(root.parent).as_posix()
-            if "/Temp/" not in relative + "/" and "/windows/temp/" not in relative.lower() + "/":
+            if not TEMPORARY.match(relative):
                 found.add(relative)
     return found
 
@@ -192,9 +199,23 @@ def shortcut(path):
         link.close()
 
 
+def remove_if_empty(folder):
+    if folder.exists() and not any(folder.iterdir()):
+        folder.rmdir()
+
+
+def remove_interpreter(folder):
+    """Takes away the interpreter that a test put in folder, and folder with it once it holds
+    nothing else: the uninstall, which leaves both, has run, or is yet to remove the folder."""
+    (folder / INTERPRETER).unlink(missing_ok=True)
+    remove_if_empty(folder)
+
+
 def assertOpensThroughTheShell(test, folder):
-    """Puts the interpreter beside the launcher installed in folder, as its user would, and opens a
-    .bas file as a double-click opens it: the file goes to the launcher, and on to the interpreter."""
+    """Puts the interpreter beside the launcher installed in folder, as its user would, until the
+    test has ended, and opens a .bas file as a double-click opens it: the file goes to the launcher,
+    and on to the interpreter."""
+    test.addCleanup(remove_interpreter, unix_path(folder))
     Layout.add_interpreter(unix_path(folder))
     layout = Layout(test)
     opened = subprocess.run(["wine", "start", "/wait", "/unix", str(layout.demo)],
@@ -206,6 +227,13 @@ def assertOpensThroughTheShell(test, folder):
         demo, work, Layout.PROGRAM, title="Win32 Tolvane", interpreter=f"{folder}\\{INTERPRETER}"))
 
 
+def assertFilesUnchanged(test, before, after, left):
+    """The files after are those before, but for the files left, which are there after whether or
+    not they were before."""
+    test.assertEqual(after - set(left), before - set(left))
+    test.assertLessEqual(set(left), after, "the files left")
+
+
 class SetupTest(unittest.TestCase):
     """For the tests of the setup program: installs, uninstalls, and what an install sets up and an
     uninstall leaves, read back. A test that fails half-way leaves nothing installed for the next."""
@@ -213,6 +241,10 @@ class SetupTest(unittest.TestCase):
     maxDiff = None  # a key left behind is shown whole
 
     def setUp(self):
+        # The folder of per-user programs, which a per-user install makes where there is none.
+        programs = unix_path(FOR_ME).parent
+        if not programs.exists():
+            self.addCleanup(remove_if_empty, programs)
         self.addCleanup(self.uninstallWhatIsLeft)
 
     def uninstallWhatIsLeft(self):
@@ -240,12 +272,12 @@ class SetupTest(unittest.TestCase):
                    f"the uninstaller to end, its entry in {hive} and {uninstaller} gone")
 
     def assertUnchanged(self, before, left=()):
-        """The registry and the files are as before, but for the files left."""
+        """The registry and the files are as before, but for the files left, which are there after."""
         registry_before, files_before = before
         registry_after, files_after = snapshot()
         self.assertEqual(changed_keys(registry_before, registry_after), ({}, {}),
                          "the keys added or changed, and those removed or as they were")
-        self.assertEqual(files_after - set(left), files_before)
+        assertFilesUnchanged(self, files_before, files_after, left)
 
     def assertInstalled(self, hive, folder, desktop, start_menu, bas_default=PROGID):
         """What an install sets up, in the registry and as files, read back; .bas files open with
@@ -296,7 +328,10 @@ class SetupTest(unittest.TestCase):
                       rf"\{PRODUCT}.lnk"), **options)
 
     def set_bas_default_for_me(self, program):
-        """Makes program the user's own default for .bas files, for this test."""
-        classes = rf"HKCU\{CLASSES}\.bas"
-        self.assertEqual(wine("reg", "add", classes, "/ve", "/d", program, "/f").returncode, 0)
-        self.addCleanup(wine, "reg", "delete", classes, "/f")
+        """Makes program the user's own default for .bas files, for this test; the user's classes go
+        with it when they were not there."""
+        classes = rf"HKCU\{CLASSES}"
+        made = classes if classes not in saved_trees(r"HKCU\Software") else rf"{classes}\.bas"
+        self.addCleanup(wine, "reg", "delete", made, "/f")
+        self.assertEqual(wine("reg", "add", rf"{classes}\.bas", "/ve", "/d", program,
+                              "/f").returncode, 0)

@@ -8,8 +8,8 @@ import unittest
 import uuid
 
 from installers import (INTERPRETER, PRODUCT, PROFILE, PROGID, PROGRAM, PUBLISHER, USER_FILES,
-                        changed_keys, registry_values, saved_trees, shortcut, snapshot, unix_path,
-                        wine)
+                        assertFilesUnchanged, changed_keys, registry_values, saved_trees, shortcut,
+                        snapshot, unix_path, wine)
 from wine_session import BUILD, SOURCE, VERSION, session_state
 
 MSI = BUILD / f"TolvaneLauncher-{VERSION}-win32.msi"
@@ -22,6 +22,15 @@ START_MENU = rf"{PROFILE}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\
 # products, components and upgrade codes.
 BOOKKEEPING = ("drive_c/windows/Installer", r"\Software\Classes\Installer",
                r"\Microsoft\Windows\CurrentVersion\Installer")
+# What of it stays after the last uninstall, as a module of these tests says.
+LEFT_BY_WINDOWS_INSTALLER = {
+    "drive_c/windows/Installer": "Windows Installer's folder for the packages it caches, made at the "
+                                 "first install and kept, empty, after the last uninstall",
+    rf"HKLM{BOOKKEEPING[1]}": "the keys of Windows Installer's records of products, features and "
+                              "upgrade codes, kept empty after the last uninstall",
+    rf"HKLM\Software{BOOKKEEPING[2]}": "the keys of its records of components and products by user, "
+                                       "kept empty after the last uninstall",
+}
 
 
 def property_of(package, name):
@@ -77,10 +86,13 @@ class PackageTest(unittest.TestCase):
     maxDiff = None  # a key left behind is shown whole
 
     def setUp(self):
+        # An uninstall can delete an empty home folder, where the Desktop link points: a file keeps
+        # it, until the last uninstall has run.
+        keep = pathlib.Path(session_state()["home"], "keep")
+        keep.touch()
+        self.addCleanup(keep.unlink)
         # A test that fails half-way leaves nothing installed for the next one.
         self.addCleanup(wine, "msiexec", "/x", property_of(MSI, "ProductCode"), "/qn")
-        # An uninstall can delete an empty home folder, where the Desktop link points.
-        pathlib.Path(session_state()["home"], "keep").touch()
 
     def msiexec(self, *arguments, expected=0):
         """Runs msiexec silently, as deployment tools do: it ends with the status expected and
@@ -91,13 +103,13 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(done.stdout, b"")
 
     def assertUnchanged(self, before, left=()):
-        """The registry and the files are as before, Windows Installer's own bookkeeping and the files
-        left aside."""
+        """The registry and the files are as before, Windows Installer's own bookkeeping aside, and
+        but for the files left, which are there after."""
         registry_before, files_before = without_bookkeeping(before)
         registry_after, files_after = without_bookkeeping(snapshot())
         self.assertEqual(changed_keys(registry_before, registry_after), ({}, {}),
                          "the keys added or changed, and those removed or as they were")
-        self.assertEqual(files_after - set(left), files_before)
+        assertFilesUnchanged(self, files_before, files_after, left)
 
     def assertInstalled(self, folder=FOLDER, desktop=True, bas_default=PROGID):
         """What an install sets up, read back from the registry and the files."""

@@ -4,16 +4,17 @@ the two properties, a .bas default of another program kept, whether it had it be
 took it after, a .bas file opened through the shell, uninstalls that leave the registry and the
 files as they were, and no custom action that runs a program."""
 
-import shutil
 import subprocess
 import unittest
 
 from installers import (INTERPRETER, PRODUCT, assertOpensThroughTheShell, registry_values, snapshot,
-                        unix_path, wine)
-from msi_package import CLASSES, FOLDER, MSI, PackageTest, entries, property_of
+                        wine)
+from msi_package import (CLASSES, FOLDER, LEFT_BY_WINDOWS_INSTALLER, MSI, PackageTest, entries,
+                         property_of)
 from wine_session import windows_path
 
 SESSIONS = ("msi",)
+LEAVES = LEFT_BY_WINDOWS_INSTALLER
 
 
 def custom_actions(package):
@@ -83,7 +84,6 @@ class PackageInstallTest(PackageTest):
         # The interpreter, which the package did not install, stays, and its folder with it.
         installed = f"drive_c/Program Files/{PRODUCT}"
         self.assertUnchanged(before, left={installed, f"{installed}/{INTERPRETER}"})
-        shutil.rmtree(unix_path(FOLDER))
 
 
 if __name__ == "__main__":

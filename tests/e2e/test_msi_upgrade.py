@@ -6,10 +6,12 @@ import tempfile
 import unittest
 
 from installers import PROGRAM, registry_values, snapshot, unix_path, wine
-from msi_package import CLASSES, FOLDER, MSI, PackageTest, entries, older_package, property_of
+from msi_package import (CLASSES, FOLDER, LEFT_BY_WINDOWS_INSTALLER, MSI, PackageTest, entries,
+                         older_package, property_of)
 from wine_session import BUILD, windows_path
 
 SESSIONS = ("msi-upgrade",)
+LEAVES = LEFT_BY_WINDOWS_INSTALLER
 
 
 class PackageUpgradeTest(PackageTest):

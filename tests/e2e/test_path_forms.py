@@ -127,7 +127,9 @@ class PathFormsTest(unittest.TestCase):
                 base = windows_path(layout.root)
                 deep = layout.root / "p"
                 while len(windows_path(deep)) < length:
-                    deep = deep / ("d" * min(60, length - len(windows_path(deep)) - 1))
+                    # Parts of 60 at most, none left empty however long the temporary folder is.
+                    left = length - len(windows_path(deep)) - 1
+                    deep = deep / ("d" * (left if left <= 60 else min(60, left - 2)))
                 deep.mkdir(parents=True)
                 self.assertEqual(len(windows_path(deep)), length, base)
                 Layout.add_interpreter(deep)

@@ -135,7 +135,10 @@ class RewrittenNamesTest(unittest.TestCase):
         """A share of its own, \\\\server\\share, for folder; removed at the test's end."""
         server = f"srv{uuid.uuid4().hex[:8]}"
         link = pathlib.Path(session_state()["prefix"], "dosdevices", "unc", server, "bin")
-        link.parent.mkdir(parents=True)
+        if not link.parent.parent.exists():
+            link.parent.parent.mkdir()
+            self.addCleanup(link.parent.parent.rmdir)
+        link.parent.mkdir()
         self.addCleanup(shutil.rmtree, link.parent, True)
         link.symlink_to(folder)
         return server

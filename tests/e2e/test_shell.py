@@ -24,11 +24,11 @@ class ShellTest(unittest.TestCase):
         """Makes the launcher open .bas files, where Wine's shell reads associations, until the test
         has ended."""
         classes = r"HKLM\Software\Classes"
+        for key in (rf"{classes}\{PROGRAM_ID}", rf"{classes}\.bas"):
+            self.addCleanup(registry, "delete", key, check=False)
         registry("add", rf"{classes}\.bas", "/ve", "/d", PROGRAM_ID)
         registry("add", rf"{classes}\{PROGRAM_ID}\shell\open\command", "/ve", "/d",
                  f'"{windows_path(launcher)}" "%1"')
-        for key in (rf"{classes}\{PROGRAM_ID}", rf"{classes}\.bas"):
-            self.addCleanup(registry, "delete", key, check=False)
 
     def test_an_opened_file_runs_by_its_short_form_and_never_as_its_look_alike(self):
         cases = [

@@ -101,16 +101,29 @@ def assert_password_kept_out(test, folder, log):
             test.assertNotIn(PASSWORD.encode(), path.read_bytes(), path)
 
 
+def uninstall_in_place(folder):
+    """Runs the uninstaller installed in folder where it is, to its end; it cannot remove itself
+    then, nor its folder."""
+    return wine(f"{folder}\\{UNINSTALLER}", "/S", "/CurrentUser", f"_?={folder}")
+
+
+def uninstall_what_is_left(folder):
+    if registry_values(rf"HKCU\{UNINSTALL}") is not None:
+        uninstall_in_place(folder)
+
+
 def check_installed(test, setup, folder, check):
     """Installs setup silently into folder, a path of drive C: with no space (/D= takes no quotes,
     which Wine would put around it), checks the uninstaller and the launcher as installed there, and
-    uninstalls again."""
+    uninstalls again. The folder below C: that holds it goes at the test's end."""
+    drive = unix_path("C:")
+    test.addCleanup(shutil.rmtree, drive / unix_path(folder).relative_to(drive).parts[0], True)
+    test.addCleanup(uninstall_what_is_left, folder)
     test.assertEqual(wine(str(setup), "/S", f"/D={folder}").returncode, 0)
     for name in (UNINSTALLER, PROGRAM):
         with test.subTest(file=name):
             check(unix_path(folder) / name)
-    uninstalled = wine(f"{folder}\\{UNINSTALLER}", "/S", "/CurrentUser", f"_?={folder}")
-    test.assertEqual(uninstalled.returncode, 0)
+    test.assertEqual(uninstall_in_place(folder).returncode, 0)
     test.assertIsNone(registry_values(rf"HKCU\{UNINSTALL}"))
 
 

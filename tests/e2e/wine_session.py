@@ -1,8 +1,12 @@
 """The Wine sessions that the end-to-end tests share, and the layout each test drops a file in.
 
 As a command: `wine_session.py BUILD SESSION start` makes a throwaway Wine prefix and keeps its server
-running; `wine_session.py BUILD SESSION stop` ends the server and removes the prefix. BUILD is the
-Windows build folder, which holds TolvaneLauncher.exe, the stand-in Tolvane.exe and the test tools.
+running; `wine_session.py BUILD SESSION stop` ends the server, every program of the prefix and the
+display, and removes the prefix. Each start has its end however often ctest repeats the two: a start
+again in the same ctest run keeps the session it made (no module has run in it in between), one in a
+later run first ends what an interrupted run left, and a stop ends the session whichever start made
+it. BUILD is the Windows build folder, which holds TolvaneLauncher.exe, the stand-in Tolvane.exe and
+the test tools.
 `wine_session.py plan` lists, for CMake, the ctest entries: each test module with each session that
 its SESSIONS line names.
 Each session has a throwaway home folder too, since Wine links the user's Desktop and Documents there.
@@ -10,6 +14,7 @@ The tests run in the session that LAUNCHER_SESSION names.
 """
 
 import ast
+import contextlib
 import json
 import os
 import pathlib
@@ -18,6 +23,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import pefile
 
@@ -32,8 +38,10 @@ VERSION = os.environ.get("LAUNCHER_VERSION", "")  # the project's, as CMake know
 # with a display have a virtual X display of their own, so that windows really appear; a module of a
 # session that is "alone" runs while no other module of it does: the desktop's modules show boxes
 # that the inspector finds by their caption, and the installers' tests compare the whole registry and
-# drive before and after. "win64" is a 64-bit prefix, where the 32-bit launcher runs under WoW64 as
-# on 64-bit Windows; a session with "prefix" runs in another's, with the stand-in built as "standin".
+# drive before and after. The modules of the other sessions run side by side, and so change nothing
+# of what run_module.py compares, not even for a while. "win64" is a 64-bit prefix, where the 32-bit
+# launcher runs under WoW64 as on 64-bit Windows; a session with "prefix" runs in another's, with the
+# stand-in built as "standin".
 SESSIONS = {
     "1252": {},  # Wine's default ANSI code page
     "932": {"code page": 932},  # a double-byte code page
@@ -90,8 +98,35 @@ def wine_environment(state, session):
     return result
 
 
+def process_start(pid):
+    """When the process started, in clock ticks since boot; None when there is no such process, or it
+    has ended and waits only to be reaped. With its ID, it names the process: an ID is used again once
+    its process has ended."""
+    try:
+        stat = pathlib.Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    fields = stat[stat.rindex(")") + 2:].split()  # from the third on, the name being in parentheses
+    return None if fields[0] == "Z" else int(fields[19])
+
+
+def prefix_processes(prefix):
+    """The IDs of the processes that run in the Wine prefix: its server, its services and programs,
+    each of which has the prefix in its environment."""
+    variable = f"WINEPREFIX={prefix}".encode()
+    found = []
+    for process in pathlib.Path("/proc").iterdir():
+        try:
+            if process.name.isdigit() and variable in (process / "environ").read_bytes().split(b"\0"):
+                found.append(int(process.name))
+        except OSError:
+            continue  # one that has ended, or another user's
+    return found
+
+
 def start_display():
-    """Starts a virtual X display on a free number; returns its name and the server's process ID."""
+    """Starts a virtual X display on a free number; returns its name and the server's process ID and
+    start."""
     reader, writer = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(writer), "-screen", "0", "2048x1536x24", "-nolisten", "tcp"],
@@ -102,17 +137,20 @@ def start_display():
     if not number:
         server.kill()
         raise RuntimeError("Xvfb did not start")
-    return f":{number}", server.pid
+    return f":{number}", [server.pid, process_start(server.pid)]
 
 
-def create(session, warm_up):
-    """Makes a prefix for the session and starts its server; returns the session's state."""
-    state = {"prefix": tempfile.mkdtemp(prefix="launcher-wine-"),
-             "home": tempfile.mkdtemp(prefix="launcher-home-")}
+def create(session, state, save, warm_up):
+    """Makes a prefix for the session and starts its server, saving the state with save as soon as
+    each part exists, so that a stop ends what a start that fails half-way leaves."""
+    state["prefix"] = tempfile.mkdtemp(prefix="launcher-wine-")
+    state["home"] = tempfile.mkdtemp(prefix="launcher-home-")
+    save(state)
     if SESSIONS[session].get("display"):
         # A server must have its display from its first program on: a window shown without one
         # leaves a desktop that never gets one.
         state["display"], state["xvfb"] = start_display()
+        save(state)
     environment = wine_environment(state, session)
     subprocess.run(["wineboot", "-i"], env=environment, check=True, **QUIET)
     if SESSIONS[session].get("display"):
@@ -127,30 +165,74 @@ def create(session, warm_up):
     subprocess.run(["wineserver", "-p"], env=environment, check=True, **QUIET)
     # The first program on a new server starts Wine's services, which would inherit its output.
     subprocess.run(["wine", str(warm_up)], env=environment, check=True, **QUIET)
-    return state
+    state["ready"] = True
+    save(state)
+
+
+def wait_for_the_end(pids, limit=20):
+    """Waits until none of the processes, each (ID, start), runs any more; True when none does
+    within limit seconds."""
+    deadline = time.monotonic() + limit
+    while any(process_start(pid) == began for pid, began in pids):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def end_prefix_processes(prefix, limit=20):
+    """Waits until no process runs in the prefix any more, and ends with SIGKILL those that still do
+    after limit seconds; returns the IDs of any that outlive that too."""
+    deadline = time.monotonic() + limit
+    killed = False
+    while pids := prefix_processes(prefix):
+        if time.monotonic() > deadline:
+            if killed:
+                return pids
+            for pid in pids:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
+            killed, deadline = True, time.monotonic() + limit
+        time.sleep(0.05)
+    return []
 
 
 def destroy(state, session):
-    """Ends the session's server and display and removes its prefix."""
-    subprocess.run(["wineserver", "-k"], env=wine_environment(state, session), check=False)
+    """Ends the session's server, every program of its prefix and its display, and removes its
+    prefix and home folder."""
+    subprocess.run(["wineserver", "-k"], env=wine_environment(state, session), check=False, **QUIET)
+    # The server's end ends its programs, not all at once; a program that was starting just then
+    # would start a server of its own.
+    left = end_prefix_processes(state["prefix"])
     if "xvfb" in state:
-        try:
-            os.kill(state["xvfb"], signal.SIGTERM)
-        except ProcessLookupError:
-            pass
+        pid, began = state["xvfb"]
+        if process_start(pid) == began:
+            os.kill(pid, signal.SIGTERM)
+            if not wait_for_the_end([(pid, began)]):
+                left.append(pid)
     shutil.rmtree(state["prefix"], ignore_errors=True)
     shutil.rmtree(state["home"], ignore_errors=True)
+    if left:
+        raise RuntimeError(f"processes of the session outlive its end: {left}")
 
 
 def start(build, session):
-    state = create(session, build / "Tolvane.exe")
-    state_file(build, session).write_text(json.dumps(state))
+    path = state_file(build, session)
+    if path.exists():
+        earlier = json.loads(path.read_text())
+        # ctest runs each start as a child of its own, and a repeat of it in the same run before any
+        # module: the session is still as that run's first start made it.
+        if earlier.get("run") == os.getppid() and earlier.get("ready"):
+            return
+        destroy(earlier, session)  # what an interrupted run, or a start that failed, left
+    create(session, {"run": os.getppid()}, lambda state: path.write_text(json.dumps(state)),
+           build / "Tolvane.exe")
 
 
 def stop(build, session):
     path = state_file(build, session)
     if path.exists():
-        destroy(json.loads(path.read_text()), session)
+        destroy(json.loads(path.read_text()), session)  # kept for the next start if it fails
         path.unlink()
 
 
