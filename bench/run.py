@@ -1,6 +1,6 @@
 """What the launcher costs, measured under Wine side by side with what a user could use instead.
 
-    python3 bench/run.py BUILD [OUTPUT] [--compare EXE LABEL]
+    python3 bench/run.py BUILD [OUTPUT] [--compare EXE LABEL] [--rounds N]
 
 BUILD is the mingw-i686 build folder (TolvaneLauncher.exe, the stand-in Tolvane.exe, bench/). In one
 Wine session, with the contenders started in turn (A B C D A B C D ...) so that drift on a shared
@@ -15,7 +15,8 @@ machine falls on all of them alike, it measures:
 It prints a table of medians and ratios in Markdown, and writes results.csv (each measure's median,
 worst and ratio to the lower bound), samples.csv (every sample) and chart.png into OUTPUT (bench/ by
 default). With --compare, another build of the launcher, EXE, runs as one more contender, called
-LABEL, for a before and after in one run.
+LABEL, for a before and after in one run. With --rounds, the launch takes N rounds (50 by
+default): medians of 50 move by several per cent from run to run on a shared machine.
 """
 
 import csv
@@ -69,7 +70,9 @@ class Bench:
         self.demo = self.work / "demo.bas"
         self.demo.write_bytes(b'10 PRINT "HELLO"\r\n20 END\r\n')
         self.stamp = self.root / "stamp.txt"
-        self.state = wine_session.create(SESSION, self.bin / "Tolvane.exe")
+        # The benchmark's own session, whose state it keeps in memory: there is no stop to find it.
+        self.state = {}
+        wine_session.create(SESSION, self.state, lambda state: None, self.bin / "Tolvane.exe")
 
     def close(self):
         wine_session.destroy(self.state, SESSION)
@@ -312,6 +315,11 @@ def main():
         del arguments[at:at + 3]
     else:
         compared = None
+    if "--rounds" in arguments:
+        global LAUNCH_ROUNDS
+        at = arguments.index("--rounds")
+        LAUNCH_ROUNDS = int(arguments[at + 1])
+        del arguments[at:at + 2]
     build = pathlib.Path(arguments[0]).resolve()
     output = pathlib.Path(arguments[1]).resolve() if len(arguments) > 1 else HERE
     bench = Bench(build, compared)
