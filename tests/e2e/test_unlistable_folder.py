@@ -33,7 +33,9 @@ class UnlistableFolderTest(unittest.TestCase):
                             USER], check=True)
             cls.addClassCleanup(subprocess.run, ["userdel", USER], check=False)
         user = pwd.getpwnam(USER)
-        cls.root = pathlib.Path(tempfile.mkdtemp(prefix=""))
+        # Below /tmp, which every user may pass through, whatever TMPDIR names (mktemp's own folders
+        # are root's alone).
+        cls.root = pathlib.Path(tempfile.mkdtemp(prefix="", dir="/tmp"))
         cls.addClassCleanup(shutil.rmtree, cls.root, True)
         os.chmod(cls.root, 0o755)
         for name in ("prefix", "home"):
