@@ -51,9 +51,11 @@ class UnlistableFolderTest(unittest.TestCase):
 
     @classmethod
     def as_user(cls, command, **options):
+        # In a folder of its own, since the user may not enter the caller's.
         return subprocess.run(["runuser", "-u", USER, "--", "env", "-i",
                                *[f"{k}={v}" for k, v in cls.environment.items()], *command],
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **options)
+                              cwd=cls.root, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=60, **options)
 
     def test_a_name_whose_twin_cannot_be_seen_is_refused_in_windows_words(self):
         layout = pathlib.Path(tempfile.mkdtemp(prefix="", dir=self.root))
