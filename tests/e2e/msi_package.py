@@ -14,6 +14,7 @@ from wine_session import BUILD, SOURCE, VERSION, session_state
 
 MSI = BUILD / f"TolvaneLauncher-{VERSION}-win32.msi"
 CLASSES = r"HKLM\Software\Classes"
+OTHER_PROGRAM = "Other.Program"  # a ProgID of another program's, which .bas files may open with
 UNINSTALL_KEYS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 FOLDER = rf"C:\Program Files\{PRODUCT}"
 # Wine puts the shortcuts of a per-machine package in the user's own Desktop and Start menu.
@@ -93,6 +94,17 @@ class PackageTest(unittest.TestCase):
         self.addCleanup(keep.unlink)
         # A test that fails half-way leaves nothing installed for the next one.
         self.addCleanup(wine, "msiexec", "/x", property_of(MSI, "ProductCode"), "/qn")
+
+    def give_bas_files_another_program(self):
+        """Makes .bas files open with another program for all users, as one installed before or after
+        the package would; a cleanup takes it away again."""
+        self.addCleanup(wine, "reg", "delete", rf"{CLASSES}\.bas", "/f")
+        self.assertEqual(wine("reg", "add", rf"{CLASSES}\.bas", "/ve", "/d", OTHER_PROGRAM,
+                              "/f").returncode, 0)
+
+    def assertBasFilesOpenWithTheOtherProgram(self):
+        self.assertEqual(registry_values(rf"{CLASSES}\.bas"),
+                         {"(Default)": ("REG_SZ", OTHER_PROGRAM)})
 
     def msiexec(self, *arguments, expected=0):
         """Runs msiexec silently, as deployment tools do: it ends with the status expected and

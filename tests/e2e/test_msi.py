@@ -7,10 +7,9 @@ files as they were, and no custom action that runs a program."""
 import subprocess
 import unittest
 
-from installers import (INTERPRETER, PRODUCT, assertOpensThroughTheShell, registry_values, snapshot,
-                        wine)
-from msi_package import (CLASSES, FOLDER, LEFT_BY_WINDOWS_INSTALLER, MSI, PackageTest, entries,
-                         property_of)
+from installers import INTERPRETER, PRODUCT, assertOpensThroughTheShell, snapshot, wine
+from msi_package import (CLASSES, FOLDER, LEFT_BY_WINDOWS_INSTALLER, MSI, OTHER_PROGRAM,
+                         PackageTest, entries, property_of)
 from wine_session import windows_path
 
 SESSIONS = ("msi",)
@@ -52,27 +51,21 @@ class PackageInstallTest(PackageTest):
         self.assertUnchanged(before)
 
     def test_a_default_program_that_bas_files_have_is_kept_through_install_and_uninstall(self):
-        self.assertEqual(wine("reg", "add", rf"{CLASSES}\.bas", "/ve", "/d", "Other.Program",
-                              "/f").returncode, 0)
-        self.addCleanup(wine, "reg", "delete", rf"{CLASSES}\.bas", "/f")
+        self.give_bas_files_another_program()
         before = snapshot()
         self.msiexec("/i", windows_path(MSI))
-        self.assertInstalled(bas_default="Other.Program")
+        self.assertInstalled(bas_default=OTHER_PROGRAM)
         self.msiexec("/x", windows_path(MSI))
-        self.assertEqual(registry_values(rf"{CLASSES}\.bas"),
-                         {"(Default)": ("REG_SZ", "Other.Program")})
+        self.assertBasFilesOpenWithTheOtherProgram()
         self.assertUnchanged(before)
 
     def test_a_default_that_another_program_took_after_the_install_is_kept_by_the_uninstall(self):
         before = snapshot()
         self.msiexec("/i", windows_path(MSI))
         self.assertInstalled()
-        self.addCleanup(wine, "reg", "delete", rf"{CLASSES}\.bas", "/f")
-        self.assertEqual(wine("reg", "add", rf"{CLASSES}\.bas", "/ve", "/d", "Other.Program",
-                              "/f").returncode, 0)
+        self.give_bas_files_another_program()
         self.msiexec("/x", windows_path(MSI))
-        self.assertEqual(registry_values(rf"{CLASSES}\.bas"),
-                         {"(Default)": ("REG_SZ", "Other.Program")})
+        self.assertBasFilesOpenWithTheOtherProgram()
         self.assertEqual(wine("reg", "delete", rf"{CLASSES}\.bas", "/f").returncode, 0)
         self.assertUnchanged(before)
 

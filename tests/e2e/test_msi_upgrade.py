@@ -5,8 +5,8 @@ left to another program, an older one is refused, and a repair puts back a delet
 import tempfile
 import unittest
 
-from installers import PROGRAM, registry_values, snapshot, unix_path, wine
-from msi_package import (CLASSES, FOLDER, LEFT_BY_WINDOWS_INSTALLER, MSI, PackageTest, entries,
+from installers import PROGRAM, snapshot, unix_path
+from msi_package import (FOLDER, LEFT_BY_WINDOWS_INSTALLER, MSI, OTHER_PROGRAM, PackageTest, entries,
                          older_package, property_of)
 from wine_session import BUILD, windows_path
 
@@ -31,17 +31,14 @@ class PackageUpgradeTest(PackageTest):
         self.assertUnchanged(before)
 
     def test_a_newer_version_leaves_the_default_that_the_older_one_left_to_another_program(self):
-        self.addCleanup(wine, "reg", "delete", rf"{CLASSES}\.bas", "/f")
-        self.assertEqual(wine("reg", "add", rf"{CLASSES}\.bas", "/ve", "/d", "Other.Program",
-                              "/f").returncode, 0)
+        self.give_bas_files_another_program()
         before = snapshot()
         with tempfile.TemporaryDirectory() as folder:
             self.msiexec("/i", windows_path(older_package(folder, "0.9.0")))
             self.msiexec("/i", windows_path(MSI))
-        self.assertInstalled(bas_default="Other.Program")
+        self.assertInstalled(bas_default=OTHER_PROGRAM)
         self.msiexec("/x", windows_path(MSI))
-        self.assertEqual(registry_values(rf"{CLASSES}\.bas"),
-                         {"(Default)": ("REG_SZ", "Other.Program")})
+        self.assertBasFilesOpenWithTheOtherProgram()
         self.assertUnchanged(before)
 
     def test_a_repair_puts_back_a_deleted_launcher(self):
