@@ -206,7 +206,10 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
     }
   }
 
-  ProgramPath program{file, FullPathOf(platform, file), {}};
+  // The name as it came has the full path asked for already; another form is asked again.
+  const bool asCame = std::holds_alternative<std::monostate>(rewriting) && exact;
+  ProgramPath program{file, asCame ? AnsiPathOf(platform, full).path : FullPathOf(platform, file),
+                      {}};
   // What the interpreter opens is fullPath, whatever form it is given. An ANSI program opens no path
   // of MAX_PATH bytes or more (bytes, which are never fewer than the characters): such a file is
   // given by its short form, or not at all. One that is not there is the interpreter's to report.

@@ -226,14 +226,15 @@ FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
 }
 
 std::optional<std::wstring> FakeFileSystem::Find(const std::wstring& path) const {
-  const Walk walk = Look(FullPath(path));
-  if (!walk.found) return std::nullopt;
-  const std::wstring& found = walk.entries.back()->longPath;
-  return walk.entries.size() == 1 ? found + L"\\" : found;
+  return LongPathOf(Look(FullPath(path)));
 }
 
 std::optional<std::wstring> FakeFileSystem::FindLiterally(const std::wstring& path) const {
-  const Walk walk = Look(FullPath(path, true));
+  return LongPathOf(Look(FullPath(path, true)));
+}
+
+// The long path of the entry a walk found, a root with its backslash.
+std::optional<std::wstring> FakeFileSystem::LongPathOf(const Walk& walk) {
   if (!walk.found) return std::nullopt;
   const std::wstring& found = walk.entries.back()->longPath;
   return walk.entries.size() == 1 ? found + L"\\" : found;

@@ -87,6 +87,7 @@ class FakeFileSystem {
 
   void Add(const std::wstring& path, const std::wstring& shortName, bool folder);
   Walk Look(const std::wstring& path) const;
+  static std::optional<std::wstring> LongPathOf(const Walk& walk);
   std::optional<std::wstring> Form(const std::wstring& path, bool shortForm) const;
   std::wstring RootOf(const std::wstring& path) const;
 
