@@ -428,6 +428,8 @@ Section "${PRODUCT}" TheLauncher
   WriteRegStr SHCTX "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\${PROGRAM}" "%1"'
   WriteRegStr SHCTX "${CLASSES}\.bas\OpenWithProgids" "${PROGID}" ""
   WriteRegStr SHCTX "${CLASSES}\Applications\${PROGRAM}\SupportedTypes" ".bas" ""
+  ; The name that Open with shows for the launcher, in place of its file's description.
+  WriteRegStr SHCTX "${CLASSES}\Applications\${PROGRAM}" "FriendlyAppName" "${PRODUCT}"
   ; Windows merges the user's classes into HKCR, Wine does not: the installing scope's own default
   ; counts as well as the merged one.
   ReadRegStr $0 HKCR ".bas" ""

@@ -312,6 +312,8 @@ class SetupTest(unittest.TestCase):
         self.assertEqual(keys[rf"{classes}\.bas"]["(Default)"], ("REG_SZ", bas_default))
         self.assertIn(PROGID, keys[rf"{classes}\.bas\OpenWithProgids"])
         self.assertIn(".bas", keys[rf"{classes}\Applications\{PROGRAM}\SupportedTypes"])
+        self.assertEqual(keys[rf"{classes}\Applications\{PROGRAM}"],
+                         {"FriendlyAppName": ("REG_SZ", PRODUCT)})
         self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {INTERPRETER},
                          INSTALLED)
         for name in (PROGRAM, *USER_FILES):

@@ -150,6 +150,8 @@ class PackageTest(unittest.TestCase):
                          {PROGID: ("REG_SZ", "")})
         self.assertEqual(registry_values(rf"{CLASSES}\Applications\{PROGRAM}\SupportedTypes"),
                          {".bas": ("REG_SZ", "")})
+        self.assertEqual(registry_values(rf"{CLASSES}\Applications\{PROGRAM}"),
+                         {"FriendlyAppName": ("REG_SZ", PRODUCT)})
         self.assertEqual(registry_values(rf"{CLASSES}\.bas")["(Default)"], ("REG_SZ", bas_default))
 
         self.assertEqual({path.name for path in unix_path(folder).iterdir()} - {INTERPRETER},

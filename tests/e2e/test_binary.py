@@ -153,8 +153,10 @@ class BinaryTest(unittest.TestCase):
         self.assertEqual(strings["FileVersion"], VERSION)
         self.assertEqual(strings["ProductVersion"], VERSION)
         self.assertEqual(strings["OriginalFilename"], "TolvaneLauncher.exe")
-        self.assertEqual(strings["ProductName"], "Win32 Tolvane")
-        self.assertIn("BASIC program file", strings["FileDescription"])
+        # The name that Open with and Task Manager show, as Add or remove programs and the shortcuts
+        # do; the console's title is another.
+        self.assertEqual((strings["ProductName"], strings["FileDescription"]),
+                         ("Tolvane Launcher", "Tolvane Launcher"))
 
     def test_manifests_run_as_invoker_on_windows_7_to_11_long_path_and_dpi_aware_with_styled_boxes(self):
         manifest = ElementTree.fromstring(resource(EXE, pefile.RESOURCE_TYPE["RT_MANIFEST"]))
