@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "launcher/near_miss.h"
 #include "launcher/paths.h"
 #include "launcher/program_path.h"
 #include "launcher/runner.h"
@@ -13,8 +14,9 @@
 
 namespace {
 
-// The interpreter is in no folder searched: where it was looked for, and the one beside the program
-// in programFolder that was passed over, when there is one.
+// The interpreter is in no folder searched: where it was looked for, the one beside the program in
+// programFolder that was passed over, when there is one, and what the launcher's folder holds that
+// a user may take for it.
 Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
                  const std::string& programFolder) {
   Refusal refusal{interpreter.launcherFolder.empty() ? Reason::NotFoundOnPath : Reason::NotFound,
@@ -27,7 +29,29 @@ Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
     Trace(platform, {L"interpreter: ", refusal.passedOver,
                      L" (beside the program): passed over, the program's folder is not searched"});
   }
+  if (!interpreter.launcherFolder.empty()) {
+    refusal.nearMisses =
+        NearMissesOf(platform, interpreter.launcherFolder, WideOf(platform, InterpreterProgram));
+  }
   return refusal;
+}
+
+// The interpreter could not be started: a file that is not a program is named once, since Windows'
+// words for it name the file again; for any other reason, Windows' words.
+Refusal StartRefusalOf(Platform& platform, const ProgramFile& interpreter, DWORD error) {
+  const std::wstring file = WideOf(platform, interpreter.found);
+  if (Tracing(platform)) {
+    Trace(platform, {L"interpreter: ", file, L" cannot be started: ", ErrorText(platform, error, file)});
+  }
+  switch (error) {
+    case ERROR_BAD_EXE_FORMAT:             // a text file, a damaged download, a 64-bit program
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:  // a program for another processor
+    case ERROR_INVALID_EXE_SIGNATURE:
+    case ERROR_BAD_FORMAT:
+      return Refusal{Reason::NotAProgram, file, error};
+    default:
+      return Refusal{Reason::StartFailed, file, error};
+  }
 }
 
 // Moves to the file's folder, writes the lines, and runs the interpreter on the file until it has
@@ -67,9 +91,7 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   DWORD interpreterStatus;
   const DWORD startError =
       RunProgramAndWait(platform, interpreter.path, commandLine, interpreterStatus);
-  if (startError != ERROR_SUCCESS) {
-    return Refusal{Reason::StartFailed, WideOf(platform, interpreter.found), startError};
-  }
+  if (startError != ERROR_SUCCESS) return StartRefusalOf(platform, interpreter, startError);
   // The interpreter's own exit status is its business: the launch succeeded once it has run. A
   // status with which the loader ends a program it refuses is reported, in words that hold whether
   // the loader refused it or it ran and ended so.

@@ -9,6 +9,7 @@ namespace {
 
 // The words of each reason, where %n stands for the subject, %i for the interpreter's name, %c for
 // the code page, %e for the platform's description of the error and %s for the exit status.
+// Each begins as its heading in README.txt, which explains it.
 struct Words {
   Reason reason;
   const wchar_t* text;
@@ -40,6 +41,9 @@ constexpr Words Table[] = {
     {Reason::ProgramTooDeep,
      L"Cannot start %n: its path is too long for the ANSI functions, and it has no short form"},
     {Reason::StartFailed, L"Cannot start %n: %e"},
+    {Reason::NotAProgram,
+     L"Cannot start %n: it is not a program that Windows can run. Put the Tolvane interpreter "
+     L"for 32-bit Windows in its place."},
     {Reason::LoaderStatus, L"%n ended with %s: %e"},
 };
 
@@ -48,14 +52,24 @@ constexpr const wchar_t* PassedOverWords =
     L" The %i beside the program, %p, was passed over: the launcher never runs one that came with a "
     L"program.";
 
-}  // namespace
+// Added for each near miss, where %m stands for it.
+struct NearMissWords {
+  NearMiss kind;
+  const wchar_t* text;
+};
 
-std::wstring WordsOf(Platform& platform, const Refusal& refusal) {
-  std::wstring words;
-  for (const Words& entry : Table) {
-    if (entry.reason == refusal.reason) words = entry.text;
-  }
-  if (!refusal.passedOver.empty()) words += PassedOverWords;
+constexpr NearMissWords NearMissTable[] = {
+    {NearMiss::OtherName,
+     L" %m is there, but its name is not %i: if it is the interpreter, rename it to %i (Explorer "
+     L"can hide the .exe at the end of a name)."},
+    {NearMiss::Folder, L" %m is a folder, not the program: put the file %i itself there."},
+    {NearMiss::Shortcut,
+     L" %m is a shortcut, which the launcher does not follow: put the file %i itself there."},
+};
+
+// words with each % and letter replaced by what it stands for, and %m by nearMiss.
+std::wstring Filled(Platform& platform, const Refusal& refusal, const std::wstring& words,
+                    const std::wstring& nearMiss) {
   std::wstring result;
   for (const wchar_t* text = words.c_str(); *text != L'\0'; ++text) {
     if (*text != L'%' || text[1] == L'\0') {
@@ -66,10 +80,28 @@ std::wstring WordsOf(Platform& platform, const Refusal& refusal) {
       case L'n': result += refusal.subject; break;
       case L'i': result += WideOf(platform, InterpreterProgram); break;
       case L'p': result += refusal.passedOver; break;
+      case L'm': result += nearMiss; break;
       case L'c': result += DecimalText(platform.GetACP()); break;
       case L'e': result += ErrorText(platform, refusal.error, refusal.subject); break;
       case L's': result += HexText(refusal.status); break;
       default: result += *text;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::wstring WordsOf(Platform& platform, const Refusal& refusal) {
+  std::wstring words;
+  for (const Words& entry : Table) {
+    if (entry.reason == refusal.reason) words = entry.text;
+  }
+  if (!refusal.passedOver.empty()) words += PassedOverWords;
+  std::wstring result = Filled(platform, refusal, words, {});
+  for (const NearMissFile& nearMiss : refusal.nearMisses) {
+    for (const NearMissWords& entry : NearMissTable) {
+      if (entry.kind == nearMiss.kind) result += Filled(platform, refusal, entry.text, nearMiss.path);
     }
   }
   return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -25,7 +26,20 @@ enum class Reason {
   NotFoundOnPath,  // in a folder of PATH, the launcher's own folder not searched
   ProgramTooDeep,  // its path is too long for the ANSI functions, and it has no short form
   StartFailed,     // the platform would not start it (error)
+  NotAProgram,     // the platform reads it as no program that it can run (error)
   LoaderStatus,    // it ended with a status of the loader's (status, and the error it stands for)
+};
+
+// Something in the launcher's folder that a user may take for the interpreter.
+enum class NearMiss {
+  OtherName,  // a file whose name begins with the interpreter's, and goes on (Tolvane.exe.exe)
+  Folder,     // a folder of the interpreter's name
+  Shortcut,   // a shortcut to it (Tolvane.exe.lnk)
+};
+
+struct NearMissFile {
+  NearMiss kind;
+  std::wstring path;  // as the user knows it
 };
 
 struct Refusal {
@@ -36,6 +50,8 @@ struct Refusal {
   // A program of the interpreter's name that the search left out by design, where there is one: the
   // one beside the dropped file, which came with the program.
   std::wstring passedOver = {};
+  // What the user may have meant for the interpreter, when it is not found.
+  std::vector<NearMissFile> nearMisses = {};
 };
 
 // The sentence that tells the user why.

@@ -1,9 +1,10 @@
 """Which Tolvane.exe the launcher starts: the one beside it, else one in an absolute folder of PATH,
 never one in the dropped file's folder; and what it says when there is none."""
 
+import shutil
 import unittest
 
-from wine_session import Layout, windows_path
+from wine_session import STANDIN, Layout, windows_path
 
 SESSIONS = ("1252", "932", "win64", "win64-with-a-64-bit-interpreter")
 
@@ -61,17 +62,42 @@ class InterpreterSearchTest(unittest.TestCase):
         expected = f"stand-in file: {windows_path(tools / 'Tolvane.exe')}\r\n".encode()
         self.assertIn(expected, result.stdout)
 
-    def test_a_file_that_is_no_program_is_named_in_full_in_the_reason(self):
-        layout = Layout(self, interpreter=False)
-        (layout.bin / "Tolvane.exe").write_bytes(b"MZ, and nothing that runs")
-        demo, work = windows_path(layout.demo), windows_path(layout.work)
-        result = layout.run(demo)
-        interpreter = windows_path(layout.bin / "Tolvane.exe")
-        self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stdout, layout.header(demo, work))
-        # Wine's message has a place for the file, which is filled in.
-        self.assertEqual(result.stderr, f"Cannot start {interpreter}: Bad EXE format for "
-                                        f"{interpreter}. (error 193)\r\n".encode())
+    def test_a_file_that_is_no_program_is_named_once_with_the_interpreter_to_get(self):
+        for what, contents in (("a text file", b"PRINT 1\r\n"),
+                               ("a damaged download", b"MZ, and nothing that runs")):
+            with self.subTest(what):
+                layout = Layout(self, interpreter=False)
+                (layout.bin / "Tolvane.exe").write_bytes(contents)
+                demo, work = windows_path(layout.demo), windows_path(layout.work)
+                result = layout.run(demo)
+                interpreter = windows_path(layout.bin / "Tolvane.exe")
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, layout.header(demo, work))
+                self.assertEqual(result.stderr, f"Cannot start {interpreter}: it is not a program "
+                                                "that Windows can run. Put the Tolvane interpreter "
+                                                "for 32-bit Windows in its place.\r\n".encode())
+
+    def test_what_the_launchers_folder_holds_in_place_of_the_interpreter_is_named(self):
+        # Explorer shows Tolvane.exe.exe as Tolvane.exe; an archive unpacks into a folder of its name.
+        for name, folder, words in (
+                ("Tolvane.exe.exe", False, "is there, but its name is not Tolvane.exe: if it is the "
+                 "interpreter, rename it to Tolvane.exe (Explorer can hide the .exe at the end of a "
+                 "name)."),
+                ("Tolvane.exe", True, "is a folder, not the program: put the file Tolvane.exe "
+                 "itself there."),
+                ("Tolvane.exe.lnk", False, "is a shortcut, which the launcher does not follow: put "
+                 "the file Tolvane.exe itself there.")):
+            with self.subTest(name):
+                layout = Layout(self, interpreter=False)
+                if folder:
+                    (layout.bin / name).mkdir()
+                else:
+                    shutil.copy(STANDIN, layout.bin / name)
+                result = layout.run(windows_path(layout.demo))
+                self.assertEqual(result.returncode, 2)
+                near_miss = f" {windows_path(layout.bin / name)} {words}\r\n"
+                self.assertEqual(result.stderr, not_found(layout)[:-2] + near_miss.encode())
+                self.assertFalse(layout.trace.exists())
 
     def test_the_interpreter_beside_the_launcher_comes_before_path(self):
         layout = Layout(self)

@@ -33,8 +33,11 @@ def launchers_words():
     image = (BUILD / "TolvaneLauncher.exe").read_bytes()
     texts = (found.group().decode("utf-16-le")
              for found in re.finditer(rb"(?:[\x20-\x7e]\x00){8,}", image))
-    return {text + "%e" if text.endswith(": ") else text
-            for text in texts if text.startswith("Cannot ") or "%n" in text}
+    # Each from where a message begins: the bytes before a string (an address that ends in 0x41
+    # 0x00, say) can read as a character of it.
+    messages = (text[begins.start():] for text in texts
+                if (begins := re.search(r"Cannot |%n", text)))
+    return {text + "%e" if text.endswith(": ") else text for text in messages}
 
 
 def readmes_messages(readme):

@@ -307,13 +307,101 @@ TEST(LauncherMainTest, AnInterpreterThatWillNotStartGivesThePlatformsReasonAndIt
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start C:\\bin\\Tolvane.exe: The handle is invalid. (error 6)\r\n");
-  // A message with a place for the file has it filled in.
-  platform = Dropped();
+}
+
+// A text file, a damaged download, a 64-bit interpreter on 32-bit Windows: the file is named once,
+// with what to get, and the trace keeps Windows' own words.
+TEST(LauncherMainTest, AFileThatIsNoProgramIsNamedOnceWithTheInterpreterToGet) {
+  for (const DWORD error : {ERROR_BAD_EXE_FORMAT, ERROR_EXE_MACHINE_TYPE_MISMATCH,
+                            ERROR_INVALID_EXE_SIGNATURE, ERROR_BAD_FORMAT}) {
+    SCOPED_TRACE(error);
+    FakePlatform platform = Dropped();
+    platform.createProcessError = error;
+    platform.consoleProcessCount = 1;
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    const std::string words =
+        "Cannot start C:\\bin\\Tolvane.exe: it is not a program that Windows can run. Put the "
+        "Tolvane interpreter for 32-bit Windows in its place.";
+    EXPECT_EQ(platform.standardError, words + "\r\n");
+    EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(words)});
+  }
+  FakePlatform platform = Dropped();
   platform.createProcessError = ERROR_BAD_EXE_FORMAT;
+  platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
-  EXPECT_EQ(platform.standardError,
-            "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 "
-            "application. (error 193)\r\n");
+  EXPECT_NE(platform.standardError.find(
+                "trace: interpreter: C:\\bin\\Tolvane.exe cannot be started: C:\\bin\\Tolvane.exe is "
+                "not a valid Win32 application. (error 193)\r\n"),
+            std::string::npos)
+      << platform.standardError;
+}
+
+// What the launcher's folder holds that a user may take for the interpreter is named, in the words
+// and in the trace: a name that Explorer shows without its last .exe, a folder of the interpreter's
+// name, a shortcut. Names that are plainly others' are not.
+TEST(LauncherMainTest, WithoutAnInterpreterItsNearMissesAreNamed) {
+  const std::string lookedFor =
+      "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\bin\\, and in the "
+      "folders on PATH. Put Tolvane.exe in C:\\bin\\ or in a folder on PATH.";
+  const std::string renamed =
+      " C:\\bin\\Tolvane.exe.exe is there, but its name is not Tolvane.exe: if it is the "
+      "interpreter, rename it to Tolvane.exe (Explorer can hide the .exe at the end of a name).";
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> files;
+    std::vector<std::wstring> folders;
+    std::string words;
+    std::vector<std::string> traced;
+  };
+  const Case cases[] = {
+      {"a name with one more .exe", {L"Tolvane.exe.exe"}, {}, lookedFor + renamed,
+       {"interpreter: C:\\bin\\Tolvane.exe.exe (the launcher's folder): not taken: its name is not "
+        "Tolvane.exe"}},
+      {"the same in another case", {L"TOLVANE.EXE.txt"}, {},
+       lookedFor + " C:\\bin\\TOLVANE.EXE.txt is there, but its name is not Tolvane.exe: if it is "
+                   "the interpreter, rename it to Tolvane.exe (Explorer can hide the .exe at the end "
+                   "of a name).",
+       {"C:\\bin\\TOLVANE.EXE.txt (the launcher's folder): not taken"}},
+      {"a folder of its name", {}, {L"Tolvane.exe"},
+       lookedFor + " C:\\bin\\Tolvane.exe is a folder, not the program: put the file Tolvane.exe "
+                   "itself there.",
+       {"interpreter: C:\\bin\\Tolvane.exe (the launcher's folder): passed over: a folder"}},
+      {"a shortcut", {L"Tolvane.exe.lnk"}, {},
+       lookedFor + " C:\\bin\\Tolvane.exe.lnk is a shortcut, which the launcher does not follow: "
+                   "put the file Tolvane.exe itself there.",
+       {"interpreter: C:\\bin\\Tolvane.exe.lnk (the launcher's folder): not taken: a shortcut, "
+        "which is not followed, to Tolvane.exe"}},
+      {"two, in the order of their names", {L"Tolvane.exe.lnk", L"Tolvane.exe.exe"}, {},
+       lookedFor + renamed +
+           " C:\\bin\\Tolvane.exe.lnk is a shortcut, which the launcher does not follow: put the "
+           "file Tolvane.exe itself there.",
+       {}},
+      {"names that are others'", {L"Tolvane.ex", L"Tolvane.txt", L"MyTolvane.exe"},
+       {L"Tolvane.exe.old"}, lookedFor, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto laidOut = [&] {
+      FakePlatform platform = Dropped();
+      platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+      for (const std::wstring& file : c.files) platform.files.AddFile(LR"(C:\bin\)" + file);
+      for (const std::wstring& folder : c.folders) platform.files.AddFolder(LR"(C:\bin\)" + folder);
+      return platform;
+    };
+    FakePlatform platform = laidOut();
+    platform.consoleProcessCount = 1;
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardError, c.words + "\r\n");
+    EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(c.words)});
+    EXPECT_TRUE(platform.children.empty());
+    platform = laidOut();
+    platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    for (const std::string& line : c.traced) {
+      EXPECT_NE(platform.standardError.find(line), std::string::npos) << platform.standardError;
+    }
+    EXPECT_NE(platform.standardError.find(c.words), std::string::npos);
+  }
 }
 
 // The launcher cannot tell a Tolvane.exe that the loader refused (a DLL it needs is missing) from one
