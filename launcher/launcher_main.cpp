@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "launcher/about.h"
 #include "launcher/near_miss.h"
 #include "launcher/paths.h"
 #include "launcher/program_path.h"
@@ -108,6 +109,7 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
 DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   // Without a console (all standard handles redirected) there is no title to set.
   platform.SetConsoleTitleA(ConsoleTitle);
+  TraceAbout(platform);
 
   const std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
   if (std::holds_alternative<Usage>(parameter)) {

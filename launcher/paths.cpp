@@ -25,6 +25,9 @@ AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
       platform.CompareStringOrdinal(longForm.c_str(), static_cast<int>(longForm.size()),
                                     pathsLongForm.c_str(), static_cast<int>(pathsLongForm.size()),
                                     TRUE) != CSTR_EQUAL) {
+    Trace(platform, {L"short name ", shortForm, L" not taken for ", path, L": it names ",
+                     longForm.empty() ? L"no file that can be read back" : longForm,
+                     L", another file"});
     return {{}, {Reason::ShortNameOfAnother, path}};
   }
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);

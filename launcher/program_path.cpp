@@ -108,7 +108,9 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   if (first == std::wstring::npos) return {};
   const std::wstring read = PlatformFullPathOf(platform, spelled);
   if (read == spelled) return {};
-  Trace(platform, {L"Windows would read ", spelled, L" as ", read, L": the file spelled is looked for"});
+  Trace(platform, {L"Windows would open ", read, L" for ", spelled,
+                   L", since it drops a dot or a space at the end of a name: looking for a file "
+                   L"called exactly ", spelled});
 
   // Whether the file spelled is there, the platform says of its extended-length path, which it
   // takes as it stands; its listings then give its parts' short names.
@@ -116,9 +118,10 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   const auto absent = [&]() -> Rewriting {
     // Only a file of the name's own spelling can be absent harmlessly; below a folder whose own
     // name Windows rewrites, which the full path keeps, it would be a file of its twin.
-    Trace(platform, {L"no file is called ", spelled,
-                     readAsSpelled ? L": the name is the file Windows reads"
-                                   : L": Windows would read a file of its folder's twin"});
+    Trace(platform, {L"no file is called exactly ", spelled, L": ",
+                     readAsSpelled ? L"the name stands for " : L"Windows would open ", read,
+                     readAsSpelled ? L", which Windows opens"
+                                   : L", in a folder whose name it reads otherwise"});
     if (readAsSpelled) return {};
     return dropped;
   };
@@ -152,7 +155,8 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   if (!IsSeparator(spelled.back())) shortForm.pop_back();
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
   if (!exact) return dropped;
-  Trace(platform, {L"the file spelled is there: taken by its short form, from its folders' listings"});
+  Trace(platform, {L"a file called exactly ", spelled, L" is there: given by its short form ",
+                   shortForm, L", from its folders' listings, which names it alone"});
   return std::move(*exact);
 }
 

@@ -21,6 +21,13 @@ class Platform {
   virtual DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) = 0;
   virtual DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
                                LPWSTR buffer, DWORD size, va_list* arguments) = 0;
+  virtual HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) = 0;
+  virtual DWORD SizeofResource(HMODULE module, HRSRC resource) = 0;
+  virtual HGLOBAL LoadResource(HMODULE module, HRSRC resource) = 0;
+  virtual void* LockResource(HGLOBAL data) = 0;
+  // The version that Windows tells a program that declares itself made for Windows 7 to 11.
+  virtual BOOL GetVersionExW(OSVERSIONINFOW* version) = 0;
+  virtual BOOL IsWow64Process(HANDLE process, BOOL* wow64) = 0;
 
   // Code pages
   virtual UINT GetACP() = 0;
@@ -33,6 +40,7 @@ class Platform {
 
   // Console and user interface
   virtual BOOL SetConsoleTitleA(LPCSTR title) = 0;
+  virtual UINT GetConsoleOutputCP() = 0;
   virtual DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) = 0;
   virtual BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) = 0;
   virtual HWND GetConsoleWindow() = 0;

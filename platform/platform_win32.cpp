@@ -75,6 +75,20 @@ class Win32Platform final : public Platform {
                        LPWSTR buffer, DWORD size, va_list* arguments) override {
     return ::FormatMessageW(flags, source, messageId, languageId, buffer, size, arguments);
   }
+  HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) override {
+    return ::FindResourceW(module, name, type);
+  }
+  DWORD SizeofResource(HMODULE module, HRSRC resource) override {
+    return ::SizeofResource(module, resource);
+  }
+  HGLOBAL LoadResource(HMODULE module, HRSRC resource) override {
+    return ::LoadResource(module, resource);
+  }
+  void* LockResource(HGLOBAL data) override { return ::LockResource(data); }
+  BOOL GetVersionExW(OSVERSIONINFOW* version) override { return ::GetVersionExW(version); }
+  BOOL IsWow64Process(HANDLE process, BOOL* wow64) override {
+    return ::IsWow64Process(process, wow64);
+  }
 
   UINT GetACP() override { return ::GetACP(); }
   BOOL GetCPInfo(UINT codePage, CPINFO* info) override { return ::GetCPInfo(codePage, info); }
@@ -89,6 +103,7 @@ class Win32Platform final : public Platform {
   }
 
   BOOL SetConsoleTitleA(LPCSTR title) override { return ::SetConsoleTitleA(title); }
+  UINT GetConsoleOutputCP() override { return ::GetConsoleOutputCP(); }
   DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) override {
     return ::GetConsoleProcessList(processIds, count);
   }

@@ -26,6 +26,11 @@ using WCHAR = wchar_t;  // a UTF-16 code unit; wider on the host, where the test
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
 using DWORD_PTR = std::uintptr_t;
+using HRSRC = void*;
+using HGLOBAL = void*;
+
+#define MAKEINTRESOURCEW(id) reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id)))
+constexpr WORD VS_VERSION_INFO = 1;
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
@@ -159,6 +164,15 @@ struct WIN32_FIND_DATAW {
   DWORD dwReserved1;
   WCHAR cFileName[MAX_PATH];
   WCHAR cAlternateFileName[14];
+};
+
+struct OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
 };
 
 struct OVERLAPPED;

@@ -5,7 +5,7 @@ bytes as without it, and without it (or with it empty or 0) standard error as ev
 import re
 import unittest
 
-from wine_session import CODE_PAGE, CODEC, Layout, windows_path
+from wine_session import CODE_PAGE, CODEC, VERSION, Layout, windows_path
 
 SESSIONS = ("1252", "932")
 
@@ -42,11 +42,24 @@ class TraceTest(unittest.TestCase):
         self.assertTrue(all(line.startswith("trace: ")
                             for line in traced.stderr.decode(CODEC).split("\r\n")[:-1]))
 
+    def test_the_first_line_names_the_launchers_version_the_windows_and_the_code_pages(self):
+        layout = Layout(self)
+        for parameters in ((windows_path(layout.demo),), ()):
+            with self.subTest(parameters=parameters):
+                result = layout.run(*parameters, TOLVANE_LAUNCHER_TRACE="1")
+                # The version is the version resource's, which the build makes from the project's.
+                self.assertRegex(trace_lines(result.stderr)[0], (
+                    rf"^trace: Tolvane Launcher {re.escape(VERSION)} on Windows \d+\.\d+ build "
+                    rf"\d+, 32-bit; ANSI code page {CODE_PAGE}, (console code page \d+|no console)$"))
+
     def test_each_situation_is_told(self):
         layout = Layout(self, interpreter=False)
         tools = layout.folder("tools")
         Layout.add_interpreter(tools)
         Layout.add_interpreter(layout.work)
+        # Explorer shows it as Tolvane.exe; only a refusal looks at it.
+        Layout.add_interpreter(layout.bin)
+        (layout.bin / "Tolvane.exe").rename(layout.bin / "Tolvane.exe.exe")
         demo, work, start = (windows_path(layout.demo), windows_path(layout.work),
                              windows_path(layout.start))
         bin_, tools_ = windows_path(layout.bin), windows_path(tools)
@@ -76,6 +89,8 @@ class TraceTest(unittest.TestCase):
                     r" \(the launcher's folder\): not there",
                     "trace: interpreter: " + e(work + "\\Tolvane.exe") +
                     r" \(beside the program\): passed over, the program's folder is not searched",
+                    "trace: interpreter: " + e(bin_ + "\\Tolvane.exe.exe") +
+                    r" \(the launcher's folder\): not taken: its name is not Tolvane\.exe",
                     "trace: exit status 2"]),
             "a folder that cannot be entered": (
                 {"parameters": (windows_path(layout.root / "gone" / "demo.bas"),),

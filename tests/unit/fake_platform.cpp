@@ -14,6 +14,8 @@ HANDLE const ThreadHandle = reinterpret_cast<HANDLE>(0x22);
 HANDLE const SearchHandle = reinterpret_cast<HANDLE>(0x51);
 HANDLE const JobHandle = reinterpret_cast<HANDLE>(0x31);
 HANDLE const ConsoleWindowHandle = reinterpret_cast<HANDLE>(0x41);
+HRSRC const VersionResourceHandle = reinterpret_cast<HRSRC>(0x61);
+HGLOBAL const VersionDataHandle = reinterpret_cast<HGLOBAL>(0x62);
 // What GetCurrentProcess answers on Windows: a pseudo-handle, the same value as INVALID_HANDLE_VALUE.
 HANDLE const CurrentProcessHandle = reinterpret_cast<HANDLE>(-1);
 
@@ -274,6 +276,70 @@ DWORD FakePlatform::FormatMessageW(DWORD flags, const void*, DWORD messageId, DW
   // Unlike the path functions, it does not say what size would do.
   if (text.size() + 1 > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
   return Answer(text, buffer, size);
+}
+
+std::string VersionResource(WORD major, WORD minor, WORD patch) {
+  // wLength, wValueLength, wType, L"VS_VERSION_INFO" and its padding; then VS_FIXEDFILEINFO, which
+  // begins with its signature, its structure's version and the file version.
+  const std::u16string key = u"VS_VERSION_INFO";
+  std::string bytes(40 + 52, '\0');
+  const auto put = [&](std::size_t at, DWORD value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  put(0, static_cast<DWORD>(bytes.size()), 2);
+  put(2, 52, 2);
+  for (std::size_t i = 0; i < key.size(); ++i) put(6 + 2 * i, key[i], 2);
+  put(40, 0xFEEF04BD, 4);
+  put(44, 0x00010000, 4);
+  put(48, static_cast<DWORD>(major) << 16 | minor, 4);
+  put(52, static_cast<DWORD>(patch) << 16, 4);
+  return bytes;
+}
+
+HRSRC FakePlatform::FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+  const auto number = [](LPCWSTR id) { return std::to_string(reinterpret_cast<std::uintptr_t>(id)); };
+  Record("FindResourceW(" + NameOf(module) + ", " + number(name) + ", " + number(type) + ")");
+  // Only the launcher's own version resource is there.
+  if (module != nullptr || versionResource.empty() ||
+      name != MAKEINTRESOURCEW(VS_VERSION_INFO) || type != MAKEINTRESOURCEW(16)) {
+    Fail(1813);  // ERROR_RESOURCE_TYPE_NOT_FOUND
+    return nullptr;
+  }
+  return VersionResourceHandle;
+}
+
+DWORD FakePlatform::SizeofResource(HMODULE, HRSRC resource) {
+  return resource == VersionResourceHandle ? static_cast<DWORD>(versionResource.size())
+                                           : Fail(ERROR_INVALID_HANDLE);
+}
+
+HGLOBAL FakePlatform::LoadResource(HMODULE, HRSRC resource) {
+  if (resource == VersionResourceHandle) return VersionDataHandle;
+  Fail(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+void* FakePlatform::LockResource(HGLOBAL data) {
+  return data == VersionDataHandle ? versionResource.data() : nullptr;
+}
+
+BOOL FakePlatform::GetVersionExW(OSVERSIONINFOW* version) {
+  Record("GetVersionExW()");
+  if (version->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) return Fail(ERROR_INVALID_PARAMETER);
+  *version = windowsVersion;
+  return TRUE;
+}
+
+BOOL FakePlatform::IsWow64Process(HANDLE process, BOOL* answer) {
+  Record("IsWow64Process(" + NameOf(process) + ")");
+  if (process != CurrentProcessHandle) return Fail(ERROR_INVALID_HANDLE);
+  *answer = wow64 ? TRUE : FALSE;
+  return TRUE;
+}
+
+UINT FakePlatform::GetConsoleOutputCP() {
+  Record("GetConsoleOutputCP()");
+  return consoleOutputCodePage;
 }
 
 UINT FakePlatform::GetACP() {

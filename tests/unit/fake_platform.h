@@ -18,6 +18,10 @@
 #include "platform/platform.h"
 #include "tests/unit/fake_file_system.h"
 
+// The bytes of a version resource (VS_VERSIONINFO) with this file version, as a resource compiler
+// writes its fixed part.
+std::string VersionResource(WORD major, WORD minor, WORD patch);
+
 class FakePlatform : public Platform {
  public:
   // What the platform answers.
@@ -46,6 +50,12 @@ class FakePlatform : public Platform {
   std::map<WCHAR, std::string> bestFit = {
       {L'\u0141', "L"}, {L'\uFF02', "\""}, {L'\uFF3C', "\\"}, {L'\u2215', "/"}, {L'\uFF1A', ":"}};
 
+  // The launcher's version resource, a VS_VERSIONINFO (none when empty), and the Windows it runs on:
+  // what GetVersionExW and IsWow64Process answer, and GetConsoleOutputCP (0 without a console).
+  std::string versionResource = VersionResource(1, 2, 3);
+  OSVERSIONINFOW windowsVersion = {sizeof(OSVERSIONINFOW), 10, 0, 19045, 2, {}};
+  bool wow64 = false;
+  UINT consoleOutputCodePage = 437;
   bool defaultDllDirectoriesMissing = false;  // a Windows 7 without update KB2533623
   DWORD consoleProcessCount = 0;
   bool standardOutputMissing = false;
@@ -128,6 +138,12 @@ class FakePlatform : public Platform {
   DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) override;
   DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
                        LPWSTR buffer, DWORD size, va_list* arguments) override;
+  HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) override;
+  DWORD SizeofResource(HMODULE module, HRSRC resource) override;
+  HGLOBAL LoadResource(HMODULE module, HRSRC resource) override;
+  void* LockResource(HGLOBAL data) override;
+  BOOL GetVersionExW(OSVERSIONINFOW* version) override;
+  BOOL IsWow64Process(HANDLE process, BOOL* wow64) override;
   UINT GetACP() override;
   BOOL GetCPInfo(UINT codePage, CPINFO* info) override;
   int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR buffer,
@@ -135,6 +151,7 @@ class FakePlatform : public Platform {
   int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR buffer,
                           int size, LPCSTR defaultChar, BOOL* usedDefaultChar) override;
   BOOL SetConsoleTitleA(LPCSTR title) override;
+  UINT GetConsoleOutputCP() override;
   DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) override;
   BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override;
   HWND GetConsoleWindow() override;

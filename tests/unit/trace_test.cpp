@@ -102,6 +102,16 @@ const TraceCase TraceCases[] = {
       "trace: parameter: C:\\{U+0141}ukasz\\b.bas",
       "trace: taken as C:\\_UKA~PEW\\b.bas: the code page cannot hold the name",
       "trace: entered the folder C:\\_UKA~PEW\\"}},
+    {"a short name that another file bears as its own",
+     [](FakePlatform& platform) {
+       platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
+       platform.files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
+       platform.files.AddFile(L"C:\\\u0141ukasz\\b.bas");
+       platform.files.AddFile(LR"(C:\_UKA~INY\b.bas)");
+     },
+     {"trace: short name C:\\_UKA~INY\\b.bas not taken for C:\\{U+0141}ukasz\\b.bas: it names "
+      "C:\\_UKA~INY\\b.bas, another file",
+      "trace: exit status 2"}},
     {"no interpreter, one beside the program, and PATH",
      [](FakePlatform& platform) {
        platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
@@ -154,14 +164,14 @@ const TraceCase TraceCases[] = {
        platform.files.AddFile(LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS");
        platform.files.AddFile(LR"(C:\work\prog.bas)");
      },
-     {R"(trace: Windows would read C:\work\prog.bas. as C:\work\prog.bas: the file spelled is looked for)",
-      "trace: the file spelled is there: taken by its short form, from its folders' listings",
+     {R"(trace: Windows would open C:\work\prog.bas for C:\work\prog.bas., since it drops a dot or a space at the end of a name: looking for a file called exactly C:\work\prog.bas.)",
+      R"(trace: a file called exactly C:\work\prog.bas. is there: given by its short form C:\work\PROG~1EX.BAS, from its folders' listings, which names it alone)",
       R"(trace: interpreter's command line: Tolvane.exe "C:\work\PROG~1EX.BAS")"}},
     {"a dot typed for a file that has none",
      [](FakePlatform& platform) {
        platform.commandLine = R"(TolvaneLauncher.exe C:\work\demo.bas.)";
      },
-     {R"(trace: no file is called C:\work\demo.bas.: the name is the file Windows reads)",
+     {R"(trace: no file is called exactly C:\work\demo.bas.: the name stands for C:\work\demo.bas, which Windows opens)",
       R"(trace: interpreter's command line: Tolvane.exe "C:\work\demo.bas.")"}},
     {"a deep file, given by its short form",
      [](FakePlatform& platform) {
@@ -201,6 +211,52 @@ TEST_P(TraceLinesTest, TellTheReasoning) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TraceLinesTest, testing::ValuesIn(TraceCases),
                          CaseName<TraceCase>);
+
+// The first line says which launcher, on which Windows, in which code pages, whatever the launch.
+TEST(TraceTest, TheFirstLineNamesTheLaunchersVersionTheWindowsAndTheCodePages) {
+  struct Case {
+    const char* what;
+    std::function<void(FakePlatform&)> situation;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a drop", [](FakePlatform&) {},
+       "trace: Tolvane Launcher 1.2.3 on Windows 10.0 build 19045, 32-bit; ANSI code page 1252, "
+       "console code page 437"},
+      {"the usage notice, on 64-bit Windows 11 in code page 932",
+       [](FakePlatform& platform) {
+         platform.commandLine = "TolvaneLauncher.exe";
+         platform.windowsVersion.dwBuildNumber = 22631;
+         platform.wow64 = true;
+         platform.codePage = 932;
+         platform.consoleOutputCodePage = 932;
+       },
+       "trace: Tolvane Launcher 1.2.3 on Windows 10.0 build 22631, 64-bit; ANSI code page 932, "
+       "console code page 932"},
+      {"no console, and a version of two digits",
+       [](FakePlatform& platform) {
+         platform.consoleOutputCodePage = 0;
+         platform.versionResource = VersionResource(2, 10, 0);
+       },
+       "trace: Tolvane Launcher 2.10.0 on Windows 10.0 build 19045, 32-bit; ANSI code page 1252, "
+       "no console"},
+      {"no version resource",
+       [](FakePlatform& platform) { platform.versionResource.clear(); },
+       "trace: Tolvane Launcher of a version that cannot be read: (error 1813) on Windows 10.0 "
+       "build 19045, 32-bit; ANSI code page 1252, console code page 437"},
+      {"a version resource cut short",
+       [](FakePlatform& platform) { platform.versionResource.resize(50); },
+       "trace: Tolvane Launcher of a version that cannot be read on Windows 10.0 build 19045, "
+       "32-bit; ANSI code page 1252, console code page 437"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform = Dropped(L"1");
+    c.situation(platform);
+    Launch(platform);
+    EXPECT_EQ(Lines(platform.standardError).front(), c.line) << platform.standardError;
+  }
+}
 
 // On a console the characters show as they are.
 TEST(TraceTest, AConsoleShowsTheCharactersAFileOrPipeTheirCodes) {
