@@ -39,7 +39,8 @@ constexpr Words Table[] = {
      L"Cannot find %i: it was looked for in the folders on PATH, the launcher's own folder having "
      L"no name that can be searched. Put %i in a folder on PATH."},
     {Reason::ProgramTooDeep,
-     L"Cannot start %n: its path is too long for the ANSI functions, and it has no short form"},
+     L"Cannot start %n: its path is 260 characters or more, and it has no short form to start it "
+     L"by"},
     {Reason::StartFailed, L"Cannot start %n: %e"},
     {Reason::NotAProgram,
      L"Cannot start %n: it is not a program that Windows can run. Put the Tolvane interpreter "

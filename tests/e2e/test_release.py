@@ -137,6 +137,26 @@ class ReleaseTest(unittest.TestCase):
             self.assertTrue(any(explains(message, text) for message in messages),
                             f"README.txt does not explain the launcher's message {text}")
 
+    def test_the_readme_gives_trace_lines_to_paste_for_each_installation(self):
+        # The launcher by its full path where the setup and the package install it, in quotes, on a
+        # program in quotes, with standard error kept in a file to send.
+        names = json.loads((BUILD / "installer-names.json").read_text())
+        readme = (BUILD / "README.txt").read_bytes().decode("ascii")
+        folder = re.escape(f"\\{names['product']}\\{names['program']}")
+        keep = re.escape(r' 2> "%USERPROFILE%\Desktop\tolvane-trace.txt"')
+        lines = readme.split("\r\n")
+        for installed in (r"%LOCALAPPDATA%\Programs", "%ProgramFiles(x86)%", "%ProgramFiles%"):
+            with self.subTest(installed):
+                pattern = rf'    "{re.escape(installed)}{folder}" "[^"]+\.bas"{keep}'
+                self.assertTrue(any(re.fullmatch(pattern, line) for line in lines), pattern)
+        for line in ("    set TOLVANE_LAUNCHER_TRACE=1", "    set TOLVANE_LAUNCHER_TRACE=",
+                     "    $env:TOLVANE_LAUNCHER_TRACE = 1",
+                     "    Remove-Item env:TOLVANE_LAUNCHER_TRACE"):
+            self.assertIn(line, lines)
+        powershell = rf'    & "\$env:LOCALAPPDATA\\Programs{folder}" "[^"]+\.bas" 2> ' \
+                     rf'"\$env:USERPROFILE\\Desktop\\tolvane-trace\.txt"'
+        self.assertTrue(any(re.fullmatch(powershell, line) for line in lines), powershell)
+
     def test_sha256sums_lists_the_release_files_as_sha256sum_checks_them(self):
         listed = (BUILD / "SHA256SUMS").read_text().splitlines()
         self.assertEqual(sorted(line.split("  ", 1)[1] for line in listed), sorted([

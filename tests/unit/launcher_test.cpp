@@ -464,7 +464,7 @@ TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) 
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start " + Utf8(interpreter) +
-                ": its path is too long for the ANSI functions, and it has no short form\r\n");
+                ": its path is 260 characters or more, and it has no short form to start it by\r\n");
   EXPECT_TRUE(platform.children.empty());
 }
 

@@ -333,7 +333,7 @@ TEST(ProgramFileOfTest, ALongPathIsTakenByItsShortForm) {
     EXPECT_EQ(unstartable.found, Utf8(file));
     EXPECT_EQ(Utf8(WordsOf(platform, unstartable.whyNot)),
               "Cannot start " + Utf8(file) +
-                  ": its path is too long for the ANSI functions, and it has no short form");
+                  ": its path is 260 characters or more, and it has no short form to start it by");
     // And where there is none at all, nothing is found.
     platform.files.Remove(file);
     EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").found, "");

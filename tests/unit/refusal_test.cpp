@@ -33,8 +33,8 @@ const WordsCase WordsCases[] = {
     {"a device", {Reason::Device, L"C:\\work\\nul.bas"},
      "Cannot run C:\\work\\nul.bas: it names a device, not a file"},
     {"a program too deep", {Reason::ProgramTooDeep, L"C:\\deep\\Tolvane.exe"},
-     "Cannot start C:\\deep\\Tolvane.exe: its path is too long for the ANSI functions, and it has "
-     "no short form"},
+     "Cannot start C:\\deep\\Tolvane.exe: its path is 260 characters or more, and it has no short "
+     "form to start it by"},
     {"a failed start, with the file in the message", {Reason::StartFailed, L"C:\\bin\\Tolvane.exe",
                                                       ERROR_BAD_EXE_FORMAT},
      "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 application. "
