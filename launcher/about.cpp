@@ -22,14 +22,15 @@ DWORD DwordAt(const unsigned char* bytes) {
   return value;
 }
 
-// The file version of the launcher's version resource, as major.minor.patch; why not when it
-// cannot be read.
-std::wstring LauncherVersion(Platform& platform) {
+// Adds the file version of the launcher's version resource, as major.minor.patch, or why it cannot
+// be read.
+void AddLauncherVersion(Platform& platform, std::wstring& line) {
   const HRSRC found = platform.FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO),
                                              MAKEINTRESOURCEW(VersionResourceType));
   if (found == nullptr) {
-    return L"of a version that cannot be read: " +
-           ErrorText(platform, platform.GetLastError(), L"the version");
+    line += L"of a version that cannot be read: ";
+    line += ErrorText(platform, platform.GetLastError(), L"the version");
+    return;
   }
   const DWORD size = platform.SizeofResource(nullptr, found);
   const HGLOBAL loaded = platform.LoadResource(nullptr, found);
@@ -37,40 +38,55 @@ std::wstring LauncherVersion(Platform& platform) {
       static_cast<const unsigned char*>(loaded ? platform.LockResource(loaded) : nullptr);
   if (bytes == nullptr || size < FixedInfoOffset + 16 ||
       DwordAt(bytes + FixedInfoOffset) != FixedInfoSignature) {
-    return L"of a version that cannot be read";
+    line += L"of a version that cannot be read";
+    return;
   }
   const DWORD high = DwordAt(bytes + FixedInfoOffset + 8);  // dwFileVersionMS
   const DWORD low = DwordAt(bytes + FixedInfoOffset + 12);  // dwFileVersionLS
-  return DecimalText(high >> 16) + L"." + DecimalText(high & 0xFFFF) + L"." +
-         DecimalText(low >> 16);
+  line += DecimalText(high >> 16);
+  line += L'.';
+  line += DecimalText(high & 0xFFFF);
+  line += L'.';
+  line += DecimalText(low >> 16);
 }
 
-std::wstring WindowsVersion(Platform& platform) {
+void AddWindowsVersion(Platform& platform, std::wstring& line) {
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!platform.GetVersionExW(&version)) {
-    return L"Windows of a version that cannot be read: " +
-           ErrorText(platform, platform.GetLastError(), L"the version");
+    line += L"Windows of a version that cannot be read: ";
+    line += ErrorText(platform, platform.GetLastError(), L"the version");
+    return;
   }
-  std::wstring text = L"Windows " + DecimalText(version.dwMajorVersion) + L"." +
-                      DecimalText(version.dwMinorVersion) + L" build " +
-                      DecimalText(version.dwBuildNumber);
+  line += L"Windows ";
+  line += DecimalText(version.dwMajorVersion);
+  line += L'.';
+  line += DecimalText(version.dwMinorVersion);
+  line += L" build ";
+  line += DecimalText(version.dwBuildNumber);
   // A 32-bit program on 64-bit Windows runs under WoW64.
   BOOL wow64 = FALSE;
   if (platform.IsWow64Process(platform.GetCurrentProcess(), &wow64)) {
-    text += wow64 ? L", 64-bit" : L", 32-bit";
+    line += wow64 ? L", 64-bit" : L", 32-bit";
   }
-  return text;
 }
 
 }  // namespace
 
 void TraceAbout(Platform& platform) {
   if (!Tracing(platform)) return;
+  std::wstring line = L"Tolvane Launcher ";
+  AddLauncherVersion(platform, line);
+  line += L" on ";
+  AddWindowsVersion(platform, line);
+  line += L"; ANSI code page ";
+  line += DecimalText(platform.GetACP());
   // No console, no console code page: GetConsoleOutputCP answers 0.
-  const UINT consoleCodePage = platform.GetConsoleOutputCP();
-  Trace(platform, {L"Tolvane Launcher ", LauncherVersion(platform), L" on ", WindowsVersion(platform),
-                   L"; ANSI code page ", DecimalText(platform.GetACP()),
-                   consoleCodePage == 0 ? L", no console"
-                                        : L", console code page " + DecimalText(consoleCodePage)});
+  if (const UINT console = platform.GetConsoleOutputCP(); console != 0) {
+    line += L", console code page ";
+    line += DecimalText(console);
+  } else {
+    line += L", no console";
+  }
+  Trace(platform, {line});
 }

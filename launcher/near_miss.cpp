@@ -1,7 +1,5 @@
 #include "launcher/near_miss.h"
 
-#include <algorithm>
-
 #include "launcher/trace.h"
 #include "platform/path_syntax.h"
 
@@ -28,18 +26,21 @@ std::vector<NearMissFile> NearMissesOf(Platform& platform, const std::wstring& f
       continue;
     }
     const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (entry.size() == name.size()) {
-      if (isFolder) nearMisses.push_back({NearMiss::Folder, folder + found.cFileName});
+    NearMiss kind = NearMiss::Folder;
+    if (entry.size() > name.size()) {
+      if (isFolder) continue;
+      kind = SameName(platform, entry.substr(name.size()), L".lnk") ? NearMiss::Shortcut
+                                                                    : NearMiss::OtherName;
     } else if (!isFolder) {
-      nearMisses.push_back({SameName(platform, entry.substr(name.size()), L".lnk")
-                                ? NearMiss::Shortcut
-                                : NearMiss::OtherName,
-                            folder + found.cFileName});
+      continue;
     }
+    // In the order of their names, whatever the order of the listing.
+    std::wstring path = folder + found.cFileName;
+    auto at = nearMisses.begin();
+    while (at != nearMisses.end() && at->path < path) ++at;
+    nearMisses.insert(at, {kind, std::move(path)});
   } while (platform.FindNextFileW(search, &found));
   platform.FindClose(search);
-  std::sort(nearMisses.begin(), nearMisses.end(),
-            [](const NearMissFile& one, const NearMissFile& other) { return one.path < other.path; });
   for (const NearMissFile& nearMiss : nearMisses) {
     if (nearMiss.kind == NearMiss::Folder) continue;  // the search has said so
     Trace(platform, {L"interpreter: ", nearMiss.path, L" (the launcher's folder): not taken: ",

@@ -25,9 +25,12 @@ AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
       platform.CompareStringOrdinal(longForm.c_str(), static_cast<int>(longForm.size()),
                                     pathsLongForm.c_str(), static_cast<int>(pathsLongForm.size()),
                                     TRUE) != CSTR_EQUAL) {
-    Trace(platform, {L"short name ", shortForm, L" not taken for ", path, L": it names ",
-                     longForm.empty() ? L"no file that can be read back" : longForm,
-                     L", another file"});
+    if (Tracing(platform)) {
+      Trace(platform, {L"short name ", shortForm, L" not taken for ", path, L": it names ",
+                       longForm.empty() ? std::wstring_view(L"no file that can be read back")
+                                        : std::wstring_view(longForm),
+                       L", another file"});
+    }
     return {{}, {Reason::ShortNameOfAnother, path}};
   }
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);

@@ -233,12 +233,12 @@ TEST(TraceTest, TheFirstLineNamesTheLaunchersVersionTheWindowsAndTheCodePages) {
        },
        "trace: Tolvane Launcher 1.2.3 on Windows 10.0 build 22631, 64-bit; ANSI code page 932, "
        "console code page 932"},
-      {"no console, and a version of two digits",
+      {"no console, and a version with two digits and a part again",
        [](FakePlatform& platform) {
          platform.consoleOutputCodePage = 0;
-         platform.versionResource = VersionResource(2, 10, 0);
+         platform.versionResource = VersionResource(2, 10, 2);
        },
-       "trace: Tolvane Launcher 2.10.0 on Windows 10.0 build 19045, 32-bit; ANSI code page 1252, "
+       "trace: Tolvane Launcher 2.10.2 on Windows 10.0 build 19045, 32-bit; ANSI code page 1252, "
        "no console"},
       {"no version resource",
        [](FakePlatform& platform) { platform.versionResource.clear(); },
