@@ -60,6 +60,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 Var FinishLead
 Var FinishPath
 Var FinishTail
+; 1 when the launcher will find the interpreter, and the folder need not be opened to put it there.
+Var InterpreterFound
 Var Made
 Var SetupMutex
 
@@ -104,6 +106,9 @@ Var SetupMutex
     that you drop onto its icon with ${INTERPRETER}, the Tolvane interpreter.$\r$\n$\r$\n\
     The interpreter is not part of ${PRODUCT}: install it as well, before or after.$\r$\n$\r$\n\
     $_CLICK"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will install ${PRODUCT} in the following folder. The \
+    folder that holds ${INTERPRETER} is a good choice. To install in a different folder, click \
+    Browse and select another folder. $_CLICK"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "If you accept the terms of the license, click I Agree to go on."
 !define MULTIUSER_INSTALLMODEPAGE_TEXT_TOP "Install ${PRODUCT} for your own account, or for \
     everyone who uses this computer. $_CLICK"
@@ -252,6 +257,10 @@ Function ShowFinishPage
   ${EndIf}
   StrCpy $R0 "$R0$\r$\n$\r$\n$FinishTail"
   SendMessage $R1 ${WM_SETTEXT} 0 "STR:$R0"
+  ; "Open the folder" is ticked only where the interpreter is still to be put there.
+  ${If} $InterpreterFound == 1
+    ${NSD_Uncheck} $mui.FinishPage.ShowReadme
+  ${EndIf}
   StrCpy $R2 ${DT_WRAPPED}
   Call MeasureText
   System::Call '*(i, i, i, i) p .r6'
@@ -470,6 +479,7 @@ Section "${PRODUCT}" TheLauncher
   ; launcher: whether the launcher finds one, beside itself first, then on PATH, and if not, where
   ; to put it.
   StrCpy $FinishPath ""
+  StrCpy $InterpreterFound 1
   ${If} ${FileExists} "$INSTDIR\${INTERPRETER}"
   ${AndIfNot} ${FileExists} "$INSTDIR\${INTERPRETER}\*.*"
     StrCpy $FinishLead "It will run your programs with the Tolvane interpreter in its folder."
@@ -479,6 +489,7 @@ Section "${PRODUCT}" TheLauncher
       StrCpy $FinishLead "It needs ${INTERPRETER}, the Tolvane interpreter, which is installed \
           apart from it. Put ${INTERPRETER} in its folder:"
       StrCpy $FinishPath $INSTDIR
+      StrCpy $InterpreterFound 0
     ${Else}
       StrCpy $FinishLead "It will run your programs with the Tolvane interpreter on PATH:"
       StrCpy $FinishPath $0

@@ -10,7 +10,7 @@ from PIL import Image, ImageChops
 
 from installers import (CLASSES, FOR_ME, INTERPRETER, PRODUCT, UNINSTALLER, UNINSTALLER_COPY,
                         registry_values, snapshot, unix_path, wine)
-from setup_pages import CLOSE, NOT_FOUND, ON_PATH, OPEN_THE_FOLDER, DROP, SetupPagesTest
+from setup_pages import CLOSE, NOT_FOUND, ON_PATH, DROP, SetupPagesTest
 from wine_session import BUILD, SOURCE, STANDIN, VERSION, environment
 
 SESSIONS = ("installer-pages",)
@@ -113,10 +113,27 @@ class PagesTest(SetupPagesTest):
                 setup = self.start_setup(WINEPATH=path)
                 self.to_the_folder_page()
                 self.page("Choose Install Location")
-                finish = self.page(f"{PRODUCT} is installed", f"click={OPEN_THE_FOLDER}")
+                # Finish, with no folder to open: the interpreter is found.
+                finish = self.page(f"{PRODUCT} is installed")
                 lines = self.assertPathInLines(finish, ON_PATH, f"{found}\\{INTERPRETER}", DROP)
                 self.assertEqual(any("..." in line for line in lines), found == long_name, lines)
+                self.assertEqual(finish["choice"], {"Open the folder": False})
                 self.assertEqual(setup.wait(timeout=60), 0)
+
+    def test_the_finish_page_with_the_interpreter_in_the_folder_opens_no_folder(self):
+        # Removed before the uninstall, which then removes the folder.
+        interpreter = unix_path(FOR_ME) / INTERPRETER
+        self.addCleanup(interpreter.unlink, missing_ok=True)
+        interpreter.parent.mkdir(parents=True)
+        shutil.copy(STANDIN, interpreter)
+        setup = self.start_setup()
+        self.to_the_folder_page()
+        self.page("Choose Install Location")
+        finish = self.page(f"{PRODUCT} is installed")
+        self.assertIn("It will run your programs with the Tolvane interpreter in its folder.\r\n\r\n"
+                      + DROP, finish["texts"])
+        self.assertEqual(finish["choice"], {"Open the folder": False})
+        self.assertEqual(setup.wait(timeout=60), 0)
 
 
 if __name__ == "__main__":
