@@ -39,6 +39,10 @@ const WordsCase WordsCases[] = {
                                                       ERROR_BAD_EXE_FORMAT},
      "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 application. "
      "(error 193)"},
+    {"a file that is no program, named once", {Reason::NotAProgram, L"C:\\Bad\\Tolvane.exe",
+                                                ERROR_BAD_EXE_FORMAT},
+     "Cannot start C:\\Bad\\Tolvane.exe: it is not a program that Windows can run. Put the Tolvane "
+     "interpreter for 32-bit Windows in its place."},
     {"a loader's status", {Reason::LoaderStatus, L"C:\\bin\\Tolvane.exe", ERROR_MOD_NOT_FOUND,
                            0xC0000135},
      "C:\\bin\\Tolvane.exe ended with 0xC0000135: The specified module could not be found. "
