@@ -42,7 +42,8 @@ Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
 Refusal StartRefusalOf(Platform& platform, const ProgramFile& interpreter, DWORD error) {
   const std::wstring file = WideOf(platform, interpreter.found);
   if (Tracing(platform)) {
-    Trace(platform, {L"interpreter: ", file, L" cannot be started: ", ErrorText(platform, error, file)});
+    Trace(platform,
+          {L"interpreter: ", file, L" cannot be started: ", ErrorText(platform, error, file)});
   }
   switch (error) {
     case ERROR_BAD_EXE_FORMAT:             // a text file, a damaged download, a 64-bit program

@@ -17,7 +17,8 @@ std::vector<NearMissFile> NearMissesOf(Platform& platform, const std::wstring& f
   std::vector<NearMissFile> nearMisses;
   WIN32_FIND_DATAW found{};
   // The whole listing, since a pattern would match short names too.
-  const HANDLE search = platform.FindFirstFileW((ExtendedLengthPathOf(folder) + L"*").c_str(), &found);
+  const std::wstring pattern = ExtendedLengthPathOf(folder) + L"*";
+  const HANDLE search = platform.FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return nearMisses;
   // A listing that ends early leaves out what it did not list: these are advice only.
   do {

@@ -68,7 +68,7 @@ constexpr NearMissWords NearMissTable[] = {
      L" %m is a shortcut, which the launcher does not follow: put the file %i itself there."},
 };
 
-// words with each % and letter replaced by what it stands for, and %m by nearMiss.
+// The words with each % and letter replaced by what it stands for, %m by nearMiss.
 std::wstring Filled(Platform& platform, const Refusal& refusal, const std::wstring& words,
                     const std::wstring& nearMiss) {
   std::wstring result;

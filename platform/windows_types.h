@@ -29,7 +29,8 @@ using DWORD_PTR = std::uintptr_t;
 using HRSRC = void*;
 using HGLOBAL = void*;
 
-#define MAKEINTRESOURCEW(id) reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id)))
+#define MAKEINTRESOURCEW(id) \
+  reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id)))
 constexpr WORD VS_VERSION_INFO = 1;
 
 constexpr BOOL FALSE = 0;

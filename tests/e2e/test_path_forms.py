@@ -119,8 +119,10 @@ class PathFormsTest(unittest.TestCase):
                     layout.report(echoed, folder, REAL.decode())).decode(CODEC))
 
     def test_an_interpreter_deep_in_a_folder_of_path_is_found_and_named(self):
-        # Wine starts no program whose full path is 260 characters or more, in any form: the report
-        # names the Tolvane.exe that was found. Windows starts it by its short form.
+        # Windows starts a program whose full path is 260 characters or more by its short form, and
+        # so does Wine when the buffer that its CreateProcess reads the name from again after letting
+        # it go still holds it (as the launcher's frames lie); when it does not, Wine refuses, and the
+        # report names the Tolvane.exe that was found.
         for length in (250, 260, 271):
             with self.subTest(length=length):
                 layout = Layout(self, interpreter=False)
@@ -136,6 +138,10 @@ class PathFormsTest(unittest.TestCase):
                 demo, work = windows_path(layout.demo), windows_path(layout.work)
                 result = layout.run(demo, WINEPATH=windows_path(deep))
                 interpreter = windows_path(deep / "Tolvane.exe")
+                if result.returncode == 0:
+                    self.assertEqual(result.stdout, layout.header(demo, work) + layout.report(
+                        demo, work, Layout.PROGRAM, interpreter=short_path(deep / "Tolvane.exe")))
+                    continue
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, layout.header(demo, work))
                 # Wine's reason varies: its CreateProcess looks the short form up again and then
