@@ -68,7 +68,7 @@ class JobTest(unittest.TestCase):
     def test_terminating_the_launcher_ends_the_interpreter_and_what_it_started(self):
         line = f"TolvaneLauncher.exe {windows_path(self.layout.demo)}".encode().hex()
         for how, options in (("started as usual", ()),
-                             ("started in a job that forbids breaking away", ("--job",))):
+                             ("started in a job that forbids breaking away", ("--job", "0"))):
             with self.subTest(how):
                 self.ids.unlink(missing_ok=True)
                 # process_tool.exe ends the launcher once the stand-in has written the IDs. Its output
