@@ -29,9 +29,8 @@ HANDLE JoinKillOnCloseJob(Platform& platform) {
                  platform.GetLastError());
     return nullptr;
   }
-  // Neither breaking away nor silent breaking away is allowed: a program the interpreter starts
-  // stays in the job.
-  if (!SetLimitFlags(platform, job, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)) {
+  if (!SetLimitFlags(platform, job,
+                     JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK)) {
     TraceFailure(platform,
                  L"job: none, the interpreter may outlive the launcher: cannot set its limit: ",
                  platform.GetLastError());
@@ -51,13 +50,33 @@ HANDLE JoinKillOnCloseJob(Platform& platform) {
   return job;
 }
 
-void ReleaseJob(Platform& platform, HANDLE job) {
-  if (job == nullptr) return;
-  if (!SetLimitFlags(platform, job, 0)) {
-    TraceFailure(platform, L"job: cannot clear its limit, so programs left running end with the "
-                           L"launcher: ", platform.GetLastError());
+void KeepInJob(Platform& platform, HANDLE job, HANDLE process) {
+  BOOL inJob = FALSE;
+  if (!platform.IsProcessInJob(process, job, &inJob)) {
+    TraceFailure(platform, L"job: cannot tell whether the interpreter is in it, so it is put in: ",
+                 platform.GetLastError());
+  } else if (inJob) {
+    Trace(platform, {L"job: the interpreter is in it"});
     return;
   }
-  Trace(platform, {L"job: limit cleared, so programs left running go on"});
+  if (!platform.AssignProcessToJobObject(job, process)) {
+    TraceFailure(platform, L"job: the interpreter started outside it and cannot be put in, so it "
+                           L"may outlive the launcher: ", platform.GetLastError());
+    return;
+  }
+  Trace(platform, {L"job: the interpreter started outside it, as a job around the launcher lets "
+                   L"programs break away silently, and was put in"});
+}
+
+bool LiftKillOnClose(Platform& platform, HANDLE job) {
+  if (SetLimitFlags(platform, job, JOB_OBJECT_LIMIT_BREAKAWAY_OK)) return true;
+  TraceFailure(platform, L"job: cannot lift its limit, so the programs in it end with the "
+                         L"launcher: ", platform.GetLastError());
+  return false;
+}
+
+bool ReleaseJob(Platform& platform, HANDLE job) {
+  if (job == nullptr || !LiftKillOnClose(platform, job)) return false;
   platform.CloseHandle(job);
+  return true;
 }

@@ -1,6 +1,8 @@
 // The job that holds the launcher, the interpreter and every program the interpreter starts, and
 // ends them all when the launcher ends, however it ends: so that the interpreter never outlives the
 // launcher, orphaned in a console, or holding a caller's pipes open after the caller has ended it.
+// A program that asks to leave the job (CREATE_BREAKAWAY_FROM_JOB, as browsers start their own
+// processes) may; nothing leaves it silently.
 #pragma once
 
 #include "platform/platform.h"
@@ -13,8 +15,16 @@
 // without one.
 HANDLE JoinKillOnCloseJob(Platform& platform);
 
-// After the interpreter has ended by itself: clears the job's limit and closes it, so that a
-// program the interpreter started to go on running does so. While the limit stands the handle is
-// never closed, since that would end the launcher too; when it cannot be cleared, the programs end
-// with the launcher.
-void ReleaseJob(Platform& platform, HANDLE job);
+// Puts the started process in the job where it is not there yet: a job around the launcher that
+// lets its programs break away silently may have let it start outside the launcher's.
+void KeepInJob(Platform& platform, HANDLE job, HANDLE process);
+
+// Lifts the job's kill-on-close limit, so that the launcher's end no longer ends the programs in
+// it; breaking away stays allowed. False, traced, when it cannot be lifted.
+bool LiftKillOnClose(Platform& platform, HANDLE job);
+
+// Once the interpreter has ended by itself, or can no longer be waited for: lifts the limit and
+// closes the job, so that a program left running goes on. While the limit stands the handle is
+// never closed, since that would end the launcher too; when it cannot be lifted, the programs end
+// with the launcher. True when the job was released.
+bool ReleaseJob(Platform& platform, HANDLE job);

@@ -1,7 +1,9 @@
 #include "launcher/launcher_main.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "launcher/about.h"
@@ -9,6 +11,7 @@
 #include "launcher/paths.h"
 #include "launcher/program_path.h"
 #include "launcher/runner.h"
+#include "launcher/session.h"
 #include "launcher/trace.h"
 #include "platform/error_report.h"
 #include "platform/text.h"
@@ -91,18 +94,41 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
     Trace(platform, {L"interpreter's folder: ", WideOf(platform, WorkingFolder(platform))});
   }
   DWORD interpreterStatus;
-  const DWORD startError =
+  const std::optional<RunFailure> failure =
       RunProgramAndWait(platform, interpreter.path, commandLine, interpreterStatus);
-  if (startError != ERROR_SUCCESS) return StartRefusalOf(platform, interpreter, startError);
+  const std::wstring ran = WideOf(platform, interpreter.found);
+  if (failure) {
+    if (failure->step == RunFailure::Step::Start) {
+      return StartRefusalOf(platform, interpreter, failure->error);
+    }
+    return Refusal{Reason::WaitFailed, ran, failure->error};
+  }
   // The interpreter's own exit status is its business: the launch succeeded once it has run. A
   // status with which the loader ends a program it refuses is reported, in words that hold whether
-  // the loader refused it or it ran and ended so.
+  // the loader refused it or it ran and ended so; so is a crash, which would otherwise close the
+  // window with no word of why.
   const DWORD loaderError = LoaderErrorOf(interpreterStatus);
   if (loaderError != ERROR_SUCCESS) {
-    return Refusal{Reason::LoaderStatus, WideOf(platform, interpreter.found), loaderError,
-                   interpreterStatus};
+    return Refusal{Reason::LoaderStatus, ran, loaderError, interpreterStatus};
+  }
+  if (ExceptionNameOf(interpreterStatus) != nullptr) {
+    return Refusal{Reason::Crashed, ran, ERROR_SUCCESS, interpreterStatus};
   }
   return std::nullopt;
+}
+
+// The usage notice, in its box where a person can answer it, also on a console shared with a shell;
+// elsewhere its lines go to standard error at once, rather than into a box that nobody will press.
+void ShowUsage(Platform& platform) {
+  if (PersonCanAnswerBox(platform)) {
+    platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION);
+    return;
+  }
+  const std::string_view notice = UsageNotice;
+  for (std::size_t start = 0, end; start <= notice.size(); start = end + 1) {
+    end = std::min(notice.find('\r', start), notice.size());
+    WriteErrorLine(platform, WideOf(platform, notice.substr(start, end - start)));
+  }
 }
 
 }  // namespace
@@ -114,7 +140,7 @@ DWORD LauncherMain(Platform& platform, StandardOutput& output) {
 
   const std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
   if (std::holds_alternative<Usage>(parameter)) {
-    platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION);
+    ShowUsage(platform);
     Trace(platform, {L"exit status 0"});
     return 0;
   }

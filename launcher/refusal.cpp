@@ -1,6 +1,7 @@
 #include "launcher/refusal.h"
 
 #include "launcher/launcher_main.h"
+#include "launcher/session.h"
 #include "launcher/trace.h"
 #include "platform/error_report.h"
 #include "platform/text.h"
@@ -8,8 +9,8 @@
 namespace {
 
 // The words of each reason, where %n stands for the subject, %i for the interpreter's name, %c for
-// the code page, %e for the platform's description of the error and %s for the exit status.
-// Each begins as its heading in README.txt, which explains it.
+// the code page, %e for the platform's description of the error, %s for the exit status and %x for
+// the exception it stands for. Each begins as its heading in README.txt, which explains it.
 struct Words {
   Reason reason;
   const wchar_t* text;
@@ -46,6 +47,39 @@ constexpr Words Table[] = {
      L"Cannot start %n: it is not a program that Windows can run. Put the Tolvane interpreter "
      L"for 32-bit Windows in its place."},
     {Reason::LoaderStatus, L"%n ended with %s: %e"},
+    {Reason::Crashed, L"%n crashed with exception %s, %x, while it ran the program"},
+    {Reason::WaitFailed, L"Cannot wait for %n to end, so it is left running: %e"},
+};
+
+// The statuses with which Windows ends a program that an exception stopped.
+struct Exception {
+  DWORD status;
+  const wchar_t* name;
+};
+
+constexpr Exception Exceptions[] = {
+    {0x80000002, L"a misaligned access"},
+    {0x80000003, L"a breakpoint"},
+    {0xC0000005, L"an access violation"},
+    {0xC0000006, L"a page that could not be read in"},
+    {0xC000001D, L"an illegal instruction"},
+    {0xC0000025, L"an exception that cannot be continued"},
+    {0xC000008C, L"an array index out of bounds"},
+    {0xC000008D, L"a floating-point denormal operand"},
+    {0xC000008E, L"a floating-point division by zero"},
+    {0xC000008F, L"an inexact floating-point result"},
+    {0xC0000090, L"an invalid floating-point operation"},
+    {0xC0000091, L"a floating-point overflow"},
+    {0xC0000092, L"a floating-point stack check"},
+    {0xC0000093, L"a floating-point underflow"},
+    {0xC0000094, L"an integer division by zero"},
+    {0xC0000095, L"an integer overflow"},
+    {0xC0000096, L"a privileged instruction"},
+    {0xC00000FD, L"a stack overflow"},
+    {0xC0000374, L"a corrupted heap"},
+    {0xC0000409, L"a stack buffer overrun or a fast fail"},
+    {0xC0000417, L"an invalid parameter passed to the C runtime"},
+    {0xC0000420, L"an assertion failure"},
 };
 
 // Added when a program was passed over, where %p stands for it.
@@ -85,6 +119,7 @@ std::wstring Filled(Platform& platform, const Refusal& refusal, const std::wstri
       case L'c': result += DecimalText(platform.GetACP()); break;
       case L'e': result += ErrorText(platform, refusal.error, refusal.subject); break;
       case L's': result += HexText(refusal.status); break;
+      case L'x': result += ExceptionNameOf(refusal.status); break;
       default: result += *text;
     }
   }
@@ -92,6 +127,13 @@ std::wstring Filled(Platform& platform, const Refusal& refusal, const std::wstri
 }
 
 }  // namespace
+
+const wchar_t* ExceptionNameOf(DWORD status) {
+  for (const Exception& exception : Exceptions) {
+    if (exception.status == status) return exception.name;
+  }
+  return nullptr;
+}
 
 std::wstring WordsOf(Platform& platform, const Refusal& refusal) {
   std::wstring words;
@@ -112,12 +154,13 @@ DWORD Report(Platform& platform, const Refusal& refusal) {
   const std::wstring text = WordsOf(platform, refusal);
   WriteErrorLine(platform, text);
   DWORD processId;
-  if (platform.GetConsoleProcessList(&processId, 1) != 1) return ExitStatusRefused;
-  const HWND window = platform.GetConsoleWindow();
-  if (window == nullptr || !platform.IsWindowVisible(window)) {
-    Trace(platform, {L"no box: the console the launcher is alone on has no window on the screen"});
-    return ExitStatusRefused;
+  const DWORD processes = platform.GetConsoleProcessList(&processId, 1);
+  if (processes != 1) {
+    Trace(platform, {processes == 0 ? L"no box: the launcher has no console"
+                                    : L"no box: the console is its caller's, and stays"});
+  } else if (PersonCanAnswerBox(platform)) {
+    platform.MessageBoxW(nullptr, text.c_str(), WideOf(platform, ConsoleTitle).c_str(),
+                         MB_ICONWARNING);
   }
-  platform.MessageBoxW(nullptr, text.c_str(), WideOf(platform, ConsoleTitle).c_str(), MB_ICONWARNING);
   return ExitStatusRefused;
 }

@@ -28,6 +28,8 @@ enum class Reason {
   StartFailed,     // the platform would not start it (error)
   NotAProgram,     // the platform reads it as no program that it can run (error)
   LoaderStatus,    // it ended with a status of the loader's (status, and the error it stands for)
+  Crashed,         // it ended with an exception's status (status)
+  WaitFailed,      // its end cannot be waited for (error): it is left running
 };
 
 // Something in the launcher's folder that a user may take for the interpreter.
@@ -54,12 +56,15 @@ struct Refusal {
   std::vector<NearMissFile> nearMisses = {};
 };
 
+// What an exception status says happened, in a few words ("an access violation"); null for any
+// other status, Ctrl+C's (STATUS_CONTROL_C_EXIT) among them, which a program ends with by design.
+const wchar_t* ExceptionNameOf(DWORD status);
+
 // The sentence that tells the user why.
 std::wstring WordsOf(Platform& platform, const Refusal& refusal);
 
-// Tells why, on standard error and, when the launcher is alone on a console whose window is on the
-// screen, in a box too: it was started from the graphical shell, and the window closes with it
-// before anyone can read the line. Nowhere else: a console without a window (a service's, a
-// scheduled task's, a caller's that asked for none) or a terminal's would leave a box that nobody
-// can press, and the launcher waiting on it for ever. Returns ExitStatusRefused.
+// Tells why, on standard error and, when the launcher is alone on its console and a person can
+// answer a box (session.h), in a box too: it was started from the graphical shell, and the window
+// closes with it before anyone can read the line. A console shared with its caller stays, with the
+// line on it. Returns ExitStatusRefused.
 DWORD Report(Platform& platform, const Refusal& refusal);

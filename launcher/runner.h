@@ -1,6 +1,7 @@
 // Starting a program in the launcher's own console and waiting until it has ended.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -11,20 +12,33 @@ constexpr DWORD ExitStatusNotStarted = 0xFFFF2153;
 // How long one wait for the program's end lasts, in milliseconds.
 constexpr DWORD WaitPollInterval = 100;
 
+// Why a run did not end with the program's own end: the step that failed, and the platform's
+// reason.
+struct RunFailure {
+  enum class Step {
+    Start,  // the program did not start
+    Wait,   // its end cannot be waited for: it may still run, and is left to run on by itself
+  };
+  Step step;
+  DWORD error;
+};
+
 // Starts programFile, a full path, with commandLine, in the same console, environment and working
-// folder, with the inheritable handles. Waits until it has ended and sets exitStatus to its exit
-// status. Returns ERROR_SUCCESS when the process was created, otherwise the platform's reason, with
-// exitStatus left at ExitStatusNotStarted. The command line is a copy, since CreateProcessA may
-// write into it.
-DWORD RunProgramAndWait(Platform& platform, const std::string& programFile,
-                        std::string commandLine, DWORD& exitStatus);
+// folder, with the inheritable handles, in the launcher's job (job.h). Waits until it has ended and
+// sets exitStatus to its exit status; exitStatus stays ExitStatusNotStarted when it did not start.
+// The command line is a copy, since CreateProcessA may write into it.
+std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::string& programFile,
+                                            std::string commandLine, DWORD& exitStatus);
 
 // The error that stands for an exit status with which the loader ends a process it refuses to run (a
 // DLL it needs is missing, say); ERROR_SUCCESS for any other status. A program that ran may end with
 // such a status too, so that it tells what the status means, not which of the two happened.
 DWORD LoaderErrorOf(DWORD exitStatus);
 
-// The console control handler set while the program runs: Ctrl+C and Ctrl+Break reach every process
+// The console control handler set while the program runs. Ctrl+C and Ctrl+Break reach every process
 // on the shared console, and the program alone decides what they do, so the launcher stays until it
-// has ended. Other events (the console closing, log-off) take their usual course.
-BOOL WINAPI IgnoreInterrupt(DWORD event);
+// has ended. When the console closes, the user logs off or Windows shuts down, Windows ends the
+// launcher, as it ends every program on the console, once they have had their time: the launcher's
+// end then no longer ends the program's job, so that the program has all of its own time to finish
+// (its files written, say), as it would have without the launcher.
+BOOL WINAPI OnConsoleEvent(DWORD event);

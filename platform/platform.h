@@ -17,6 +17,8 @@ class Platform {
   virtual LPSTR GetCommandLineA() = 0;
   virtual LPWSTR GetCommandLineW() = 0;
   virtual DWORD GetLastError() = 0;
+  virtual DWORD GetCurrentProcessId() = 0;
+  virtual BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) = 0;
   virtual DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) = 0;
   virtual DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) = 0;
   virtual DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
@@ -44,8 +46,13 @@ class Platform {
   virtual DWORD GetConsoleProcessList(DWORD* processIds, DWORD count) = 0;
   virtual BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) = 0;
   virtual HWND GetConsoleWindow() = 0;
-  // FALSE where USER32 cannot be had, as for a window that is not shown.
+  // The USER32 functions fail where USER32 cannot be had: FALSE, null or 0, as for a window that
+  // is not shown or a window station that is not visible.
   virtual BOOL IsWindowVisible(HWND window) = 0;
+  virtual int GetClassNameW(HWND window, LPWSTR name, int size) = 0;
+  virtual HWINSTA GetProcessWindowStation() = 0;
+  virtual BOOL GetUserObjectInformationW(HANDLE object, int index, void* information, DWORD size,
+                                         DWORD* needed) = 0;
   virtual int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) = 0;
   virtual int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) = 0;
 
@@ -90,6 +97,7 @@ class Platform {
   virtual BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass,
                                        void* information, DWORD size) = 0;
   virtual BOOL AssignProcessToJobObject(HANDLE job, HANDLE process) = 0;
+  virtual BOOL IsProcessInJob(HANDLE process, HANDLE job, BOOL* result) = 0;
 };
 
 // The real Windows (Windows build only).

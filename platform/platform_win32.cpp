@@ -65,6 +65,10 @@ class Win32Platform final : public Platform {
   LPSTR GetCommandLineA() override { return ::GetCommandLineA(); }
   LPWSTR GetCommandLineW() override { return ::GetCommandLineW(); }
   DWORD GetLastError() override { return ::GetLastError(); }
+  DWORD GetCurrentProcessId() override { return ::GetCurrentProcessId(); }
+  BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) override {
+    return ::ProcessIdToSessionId(processId, sessionId);
+  }
   DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) override {
     return ::GetModuleFileNameW(module, buffer, size);
   }
@@ -114,6 +118,20 @@ class Win32Platform final : public Platform {
   BOOL IsWindowVisible(HWND window) override {
     const auto isWindowVisible = UserFunction<BOOL(WINAPI*)(HWND)>("IsWindowVisible");
     return isWindowVisible != nullptr && isWindowVisible(window);
+  }
+  int GetClassNameW(HWND window, LPWSTR name, int size) override {
+    const auto getClassName = UserFunction<int(WINAPI*)(HWND, LPWSTR, int)>("GetClassNameW");
+    return getClassName != nullptr ? getClassName(window, name, size) : 0;
+  }
+  HWINSTA GetProcessWindowStation() override {
+    const auto getStation = UserFunction<HWINSTA(WINAPI*)()>("GetProcessWindowStation");
+    return getStation != nullptr ? getStation() : nullptr;
+  }
+  BOOL GetUserObjectInformationW(HANDLE object, int index, void* information, DWORD size,
+                                 DWORD* needed) override {
+    const auto getInformation =
+        UserFunction<BOOL(WINAPI*)(HANDLE, int, void*, DWORD, DWORD*)>("GetUserObjectInformationW");
+    return getInformation != nullptr && getInformation(object, index, information, size, needed);
   }
   // Without USER32 there is no box, as when the call itself fails: the result is 0.
   int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override {
@@ -192,6 +210,9 @@ class Win32Platform final : public Platform {
   }
   BOOL AssignProcessToJobObject(HANDLE job, HANDLE process) override {
     return ::AssignProcessToJobObject(job, process);
+  }
+  BOOL IsProcessInJob(HANDLE process, HANDLE job, BOOL* result) override {
+    return ::IsProcessInJob(process, job, result);
   }
 };
 

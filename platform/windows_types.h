@@ -20,6 +20,7 @@ using UINT = unsigned int;
 using HANDLE = void*;
 using HWND = void*;
 using HMODULE = void*;
+using HWINSTA = void*;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using WCHAR = wchar_t;  // a UTF-16 code unit; wider on the host, where the tests keep it to 16 bits
@@ -60,6 +61,7 @@ constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 constexpr DWORD ERROR_EXE_MACHINE_TYPE_MISMATCH = 216;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 constexpr DWORD STATUS_DLL_NOT_FOUND = 0xC0000135;
 constexpr DWORD STATUS_ORDINAL_NOT_FOUND = 0xC0000138;
@@ -88,9 +90,12 @@ constexpr DWORD WAIT_TIMEOUT = 0x102;
 constexpr DWORD WAIT_FAILED = static_cast<DWORD>(-1);
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
 
+constexpr DWORD JOB_OBJECT_LIMIT_BREAKAWAY_OK = 0x800;
 constexpr DWORD JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE = 0x2000;
 
 constexpr UINT MB_ICONWARNING = 0x30;
+constexpr int UOI_FLAGS = 1;
+constexpr DWORD WSF_VISIBLE = 1;
 constexpr UINT MB_ICONINFORMATION = 0x40;
 
 constexpr DWORD CTRL_C_EVENT = 0;
@@ -212,6 +217,11 @@ struct JOBOBJECT_EXTENDED_LIMIT_INFORMATION {
   SIZE_T PeakJobMemoryUsed;
 };
 
+struct USEROBJECTFLAGS {
+  BOOL fInherit;
+  BOOL fReserved;
+  DWORD dwFlags;
+};
 enum JOBOBJECTINFOCLASS { JobObjectExtendedLimitInformation = 9 };
 
 using PHANDLER_ROUTINE = BOOL (*)(DWORD);

@@ -1,12 +1,18 @@
-// Starts, watches and ends processes for the tests of the launcher's job:
-//   process_tool.exe start [--job] [--flags HEX] [--std-handles] [--terminate-when FILE] PROGRAM HEX
+// Starts, watches and ends processes for the tests of the launcher's job and of the sessions it
+// runs in:
+//   process_tool.exe start [--job FLAGS] [--station NAME] [--flags HEX] [--std-handles]
+//                          [--wait-for FILE] [--report FILE] [--terminate-when FILE] PROGRAM HEX
 // runs PROGRAM with the command line whose bytes HEX spells, with the creation flags HEX
-// (CREATE_NO_WINDOW, CREATE_NEW_CONSOLE), waits for it and ends with its exit status (255 when it
-// cannot be started). It gets this process's standard handles, by inheritance, or with
-// --std-handles in its start-up record, as a service or a scheduled task that pipes its output
-// passes them. With --job, this process first joins a job that forbids
-// breaking away, so that the program starts in it; with --terminate-when, it ends the program with
-// TerminateProcess once FILE holds a line (within 60 seconds).
+// (CREATE_NO_WINDOW, CREATE_NEW_CONSOLE, CREATE_BREAKAWAY_FROM_JOB), waits for it and ends with its
+// exit status (255 when it cannot be started). It gets this process's standard handles, by
+// inheritance, or with --std-handles in its start-up record, as a service or a scheduled task that
+// pipes its output passes them. With --job, this process first joins a job with the limit flags
+// FLAGS (hex; 0 neither ends its processes nor lets them break away), so that the program starts in
+// it. With --station, the program starts on the desktop Default of a new window station NAME,
+// which is not visible, as a service's or a task's run while nobody is logged on. With --wait-for,
+// it starts the program only once FILE holds a line; with --report, it writes to FILE "started PID"
+// or "error N" for the start; with --terminate-when, it ends the program with TerminateProcess once
+// FILE holds a line (within 60 seconds).
 //   process_tool.exe gone PID MS
 // ends with 0 when process PID has ended within MS milliseconds (or is no more), 1 while it runs.
 //   process_tool.exe end PID
@@ -41,19 +47,58 @@ bool HoldsALine(const char* file) {
   return line;
 }
 
+// Waits until file holds a line, for 60 seconds at most.
+bool WaitForALine(const char* file) {
+  for (int waited = 0; !HoldsALine(file); waited += 20) {
+    if (waited > 60000) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+void WriteReport(const char* file, const std::string& text) {
+  const HANDLE handle = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(handle);
+}
+
+// Makes the window station name with a desktop Default in it, and answers the desktop's name for
+// STARTUPINFO; empty when it cannot.
+std::string InvisibleDesktop(const char* name) {
+  const std::wstring wide(name, name + std::strlen(name));
+  const HWINSTA original = GetProcessWindowStation();
+  const HWINSTA station = CreateWindowStationW(wide.c_str(), 0, WINSTA_ALL_ACCESS, nullptr);
+  if (station == nullptr || !SetProcessWindowStation(station)) return "";
+  const HDESK desktop = CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  SetProcessWindowStation(original);
+  return desktop != nullptr ? std::string(name) + "\\Default" : "";
+}
+
 int Start(int count, char** arguments) {
-  bool job = false;
+  const char* jobFlags = nullptr;
+  const char* station = nullptr;
   bool standardHandles = false;
   DWORD flags = 0;
+  const char* waitFor = nullptr;
+  const char* report = nullptr;
   const char* terminateWhen = nullptr;
   int at = 0;
   for (; at + 2 < count; ++at) {
     if (std::strcmp(arguments[at], "--job") == 0) {
-      job = true;
+      jobFlags = arguments[++at];
+    } else if (std::strcmp(arguments[at], "--station") == 0) {
+      station = arguments[++at];
     } else if (std::strcmp(arguments[at], "--flags") == 0) {
       flags = std::strtoul(arguments[++at], nullptr, 16);
     } else if (std::strcmp(arguments[at], "--std-handles") == 0) {
       standardHandles = true;
+    } else if (std::strcmp(arguments[at], "--wait-for") == 0) {
+      waitFor = arguments[++at];
+    } else if (std::strcmp(arguments[at], "--report") == 0) {
+      report = arguments[++at];
     } else if (std::strcmp(arguments[at], "--terminate-when") == 0) {
       terminateWhen = arguments[++at];
     } else {
@@ -61,29 +106,47 @@ int Start(int count, char** arguments) {
     }
   }
   if (at + 2 != count) {
-    std::fputs("usage: process_tool start [--job] [--flags HEX] [--std-handles] "
-               "[--terminate-when FILE] PROGRAM HEX\n", stderr);
+    std::fputs("usage: process_tool start [--job FLAGS] [--station NAME] [--flags HEX] "
+               "[--std-handles] [--wait-for FILE] [--report FILE] [--terminate-when FILE] "
+               "PROGRAM HEX\n", stderr);
     return 255;
   }
-  if (job) {
-    // No limit set: a job that neither ends its processes nor lets them break away.
+  if (jobFlags != nullptr) {
     const HANDLE outer = CreateJobObjectW(nullptr, nullptr);
     if (outer == nullptr) return Fail("cannot make a job");
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = std::strtoul(jobFlags, nullptr, 16);
+    if (!SetInformationJobObject(outer, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      return Fail("cannot set the job's limits");
+    }
     if (!AssignProcessToJobObject(outer, GetCurrentProcess())) return Fail("cannot join the job");
   }
   std::string commandLine = Bytes(arguments[at + 1]);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
+  std::string desktop;
+  if (station != nullptr) {
+    desktop = InvisibleDesktop(station);
+    if (desktop.empty()) return Fail("cannot make the window station");
+    startup.lpDesktop = &desktop[0];
+  }
   if (standardHandles) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   }
+  if (waitFor != nullptr && !WaitForALine(waitFor)) return Fail("nothing to wait for");
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(arguments[at], &commandLine[0], nullptr, nullptr, TRUE, flags, nullptr,
                       nullptr, &startup, &process)) {
+    const DWORD error = GetLastError();
+    if (report != nullptr) WriteReport(report, "error " + std::to_string(error) + "\n");
+    SetLastError(error);
     return Fail("cannot start the program");
+  }
+  if (report != nullptr) {
+    WriteReport(report, "started " + std::to_string(process.dwProcessId) + "\n");
   }
   if (terminateWhen != nullptr) {
     for (int waited = 0; !HoldsALine(terminateWhen); waited += 20) {

@@ -3,7 +3,7 @@ through raw_start.exe: how many parameters it sees and what the one parameter is
 
 import unittest
 
-from wine_session import CODE_PAGE, Layout, usage_command_lines, windows_path
+from wine_session import CODE_PAGE, USAGE_LINES, Layout, usage_command_lines, windows_path
 
 SESSIONS = ("1252", "932", "win64")
 
@@ -32,8 +32,9 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.stdout, layout.header(demo, parent) +
                                  layout.report(demo, parent, Layout.PROGRAM))
 
-    def test_any_other_count_shows_the_usage_notice_and_writes_nothing(self):
-        # Without a display the notice cannot appear, and the launcher ends as after dismissing it.
+    def test_any_other_count_gives_the_usage_notice_and_writes_nothing_on_standard_output(self):
+        # Started with pipes and no console window, as a program that reads its output starts it,
+        # the launcher has no box that anyone could answer: the notice goes to standard error.
         layout = Layout(self)
         demo = windows_path(layout.demo)
         cases = usage_command_lines(demo) + [
@@ -45,7 +46,8 @@ class CommandLineTest(unittest.TestCase):
         for what, line in cases:
             with self.subTest(what):
                 result = layout.run(raw=line.encode())
-                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (0, b"", USAGE_LINES))
                 self.assertFalse(layout.trace.exists())
 
     def test_a_parameter_of_the_longest_length_is_passed_on_whole(self):

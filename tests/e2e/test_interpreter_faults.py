@@ -1,11 +1,12 @@
 """An interpreter that crashes or runs long: the launcher waits for it without using the processor,
-and ends normally once it has gone, however it went."""
+and once it has gone says so when it crashed, with the exception's number, so that the window does
+not close with no word of why."""
 
 import os
 import time
 import unittest
 
-from wine_session import Layout, windows_path
+from wine_session import CODEC, Layout, windows_path
 
 SESSIONS = ("1252", "932", "win64")
 
@@ -19,20 +20,45 @@ def processor_seconds(pid):
 
 
 class InterpreterFaultsTest(unittest.TestCase):
-    def test_an_interpreter_that_crashes_ends_the_launch_normally(self):
-        layout = Layout(self)
-        demo, work = windows_path(layout.demo), windows_path(layout.work)
-        result = layout.run(demo, STANDIN_CRASH="1")
-        self.assertIn(b"Unhandled page fault on write access to 00000000", result.stderr)
-        self.assertEqual(result.returncode, 0)
+    def setUp(self):
+        self.layout = Layout(self)
+        self.demo, self.work = windows_path(self.layout.demo), windows_path(self.layout.work)
+
+    def crashed(self, status, exception):
+        interpreter = windows_path(self.layout.bin / "Tolvane.exe")
+        return (f"{interpreter} crashed with exception {status}, {exception}, while it ran the "
+                "program\r\n").encode(CODEC)
+
+    def test_an_interpreter_that_crashes_is_told_in_words_after_its_output(self):
+        result = self.layout.run(self.demo, STANDIN_CRASH="1")
+        self.assertEqual(result.returncode, 2)
         # Wine's debugger writes its account of the crash on the same console, after the report.
         self.assertTrue(result.stdout.startswith(
-            layout.header(demo, work) + layout.report(demo, work, Layout.PROGRAM) +
+            self.layout.header(self.demo, self.work) +
+            self.layout.report(self.demo, self.work, Layout.PROGRAM) +
             b"Unhandled exception: page fault"), result.stdout[:1000])
+        self.assertIn(b"Unhandled page fault on write access to 00000000", result.stderr)
+        self.assertTrue(result.stderr.endswith(self.crashed("0xC0000005", "an access violation")),
+                        result.stderr[-300:])
+
+    def test_an_exceptions_status_is_told_and_ctrl_cs_and_the_interpreters_own_are_not(self):
+        cases = {
+            "a stack overflow": (0xC00000FD, 2, self.crashed("0xC00000FD", "a stack overflow")),
+            "a fast fail": (0xC0000409, 2,
+                            self.crashed("0xC0000409", "a stack buffer overrun or a fast fail")),
+            "Ctrl+C's end": (0xC000013A, 0, b""),
+            "the interpreter's own status": (3, 0, b""),
+        }
+        for what, (status, launcher_status, words) in cases.items():
+            with self.subTest(what):
+                result = self.layout.run(self.demo, STANDIN_EXIT_STATUS=str(status))
+                self.assertEqual((result.returncode, result.stderr), (launcher_status, words))
+                self.assertEqual(result.stdout, self.layout.header(self.demo, self.work) +
+                                 self.layout.report(self.demo, self.work, Layout.PROGRAM))
 
     def test_waiting_for_a_long_run_uses_no_processor_time_to_speak_of(self):
-        layout = Layout(self)
-        with layout.launch(windows_path(layout.demo), STANDIN_DELAY_MS="3000") as launcher:
+        layout = self.layout
+        with layout.launch(self.demo, STANDIN_DELAY_MS="3000") as launcher:
             deadline = time.monotonic() + 30
             while not layout.trace.exists():
                 self.assertLess(time.monotonic(), deadline, "the interpreter did not start")

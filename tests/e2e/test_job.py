@@ -1,7 +1,9 @@
 """The launcher's job: the interpreter, and what it starts, never outlive the launcher when it is
 ended from outside (a kill of Wine's process, TerminateProcess), also when the launcher itself was
-started in a job that forbids breaking away; a program that the interpreter started and left running
-goes on after the interpreter's own end."""
+started in a job that forbids breaking away or in one that lets its programs break away, silently
+too; a program that the interpreter started and left running goes on after the interpreter's own
+end; and a program that asks to leave the job (CREATE_BREAKAWAY_FROM_JOB) can, while the interpreter
+runs and after its end."""
 
 import subprocess
 import time
@@ -12,6 +14,11 @@ from wine_session import BUILD, Layout, environment, windows_path
 SESSIONS = ("1252", "win64")
 
 PROCESS_TOOL = BUILD / "process_tool.exe"
+CREATE_BREAKAWAY_FROM_JOB = 0x01000000
+DETACHED_PROCESS = 0x8
+# The limits of a job around the launcher that lets its programs break away, on request and silently.
+JOB_OBJECT_LIMIT_BREAKAWAY_OK = 0x800
+JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK = 0x1000
 
 
 def process_tool(*arguments):
@@ -67,8 +74,11 @@ class JobTest(unittest.TestCase):
 
     def test_terminating_the_launcher_ends_the_interpreter_and_what_it_started(self):
         line = f"TolvaneLauncher.exe {windows_path(self.layout.demo)}".encode().hex()
+        allowing = JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK
         for how, options in (("started as usual", ()),
-                             ("started in a job that forbids breaking away", ("--job",))):
+                             ("started in a job that forbids breaking away", ("--job", "0")),
+                             ("started in a job that lets programs break away, silently too",
+                              ("--job", f"{allowing:x}"))):
             with self.subTest(how):
                 self.ids.unlink(missing_ok=True)
                 # process_tool.exe ends the launcher once the stand-in has written the IDs. Its output
@@ -98,6 +108,56 @@ class JobTest(unittest.TestCase):
         self.assertNotEqual(self.end_stamp.read_bytes(), b"")
         # Still running after the launcher's end.
         self.assertEqual(process_tool("gone", program, "500"), 1, "the program was ended")
+
+    def test_a_program_that_asks_to_leave_the_job_can_while_the_interpreter_runs_and_after(self):
+        report, go = self.layout.root / "report.txt", self.layout.root / "go.txt"
+
+        def breaking_away(*options):
+            """The command line of a program that starts another with CREATE_BREAKAWAY_FROM_JOB,
+            writes its ID to report.txt and waits for it."""
+            sleeper = f"{windows_path(PROCESS_TOOL)} sleep 60000".encode().hex()
+            flags = CREATE_BREAKAWAY_FROM_JOB | DETACHED_PROCESS
+            return (f"{windows_path(PROCESS_TOOL)} start {' '.join(options)} --report "
+                    f"{windows_path(report)} --flags {flags:x} {windows_path(PROCESS_TOOL)} {sleeper}")
+
+        def broken_away():
+            """The ID of the program that left the job, once it runs."""
+            deadline = time.monotonic() + 30
+            while not report.exists() or not report.read_text().endswith("\n"):
+                self.assertLess(time.monotonic(), deadline, "no program was started")
+                time.sleep(0.02)
+            how, pid = report.read_text().split()
+            self.assertEqual(how, "started", "the program could not leave the job")
+            self.addCleanup(process_tool, "end", pid)
+            return pid
+
+        with self.subTest("while the interpreter runs, and then the launcher is ended"):
+            self.variables["STANDIN_START"] = breaking_away()
+            line = f"TolvaneLauncher.exe {windows_path(self.layout.demo)}".encode().hex()
+            ended = subprocess.run(
+                ["wine", str(PROCESS_TOOL), "start", "--terminate-when", windows_path(report),
+                 windows_path(self.layout.launcher), line],
+                cwd=self.layout.start, env=environment(**self.variables), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+            self.assertEqual(ended.returncode, 9)
+            left = broken_away()
+            # The interpreter and the program that started the other, both in the job, are gone.
+            self.assertGoneWithinASecond(*self.started())
+            self.assertEqual(process_tool("gone", left, "500"), 1, "the program was ended")
+
+        with self.subTest("after the interpreter's own end"):
+            for stale in (report, self.ids, self.end_stamp):
+                stale.unlink(missing_ok=True)
+            del self.variables["STANDIN_DELAY_MS"]
+            self.variables["STANDIN_START"] = breaking_away("--wait-for", windows_path(go))
+            launcher = self.layout.launch(windows_path(self.layout.demo),
+                                          stdout=subprocess.DEVNULL, **self.variables)
+            self.addCleanup(launcher.stderr.close)
+            self.assertEqual(launcher.wait(timeout=60), 0)
+            self.started()
+            go.write_text("go\n")
+            left = broken_away()
+            self.assertEqual(process_tool("gone", left, "500"), 1, "the program was ended")
 
 
 if __name__ == "__main__":

@@ -52,8 +52,10 @@ class PlantedDllTest(BoxInspection, unittest.TestCase):
         self.assertIn("bin/version.dll", self.loads("unhardened_loader.exe"))
 
     def test_the_usage_notice_of_a_double_click_loads_none(self):
-        # A double-click starts the launcher in its own folder, with no parameter.
-        launcher = self.launch(self.layout, cwd=self.layout.bin, **preferring_planted())
+        # A double-click starts the launcher in its own folder, with no parameter, in a console
+        # window of its own.
+        launcher = self.start_with_flags(self.layout, CREATE_NEW_CONSOLE, "TolvaneLauncher.exe",
+                                         cwd=self.layout.bin, **preferring_planted())
         box = self.inspect("Information")
         launcher.communicate(timeout=60)
         self.assertCurrentStyle(box)

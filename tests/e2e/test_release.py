@@ -118,7 +118,7 @@ class ReleaseTest(unittest.TestCase):
         words = launchers_words()
         self.assertGreater(len(words), 5, words)
         messages = readmes_messages((BUILD / "README.txt").read_bytes().decode("ascii"))
-        pattern = {"%n": ".+", "%c": r"\d+", "%s": "0x[0-9A-F]{8}", "%e": ".+"}
+        pattern = {"%n": ".+", "%c": r"\d+", "%s": "0x[0-9A-F]{8}", "%e": ".+", "%x": ".+"}
 
         def explains(message, text):
             text = text.replace("%i", interpreter)
@@ -127,7 +127,7 @@ class ReleaseTest(unittest.TestCase):
             if general.endswith("..."):
                 return text.startswith(general[:-3])
             example = "".join(pattern.get(part, re.escape(part))
-                              for part in re.split(r"(%[ncse])", text))
+                              for part in re.split(r"(%[ncsex])", text))
             return general == text or re.fullmatch(example, message) is not None
 
         for message in messages:

@@ -80,8 +80,9 @@ class TraceTest(unittest.TestCase):
                     "trace: job: the launcher is in a job that ends the interpreter and all it "
                     "starts when the launcher ends",
                     r"trace: interpreter started: process \d+",
+                    "trace: job: the interpreter is in it",
                     r"trace: interpreter ended with exit status 0 \(0x00000000\)",
-                    "trace: job: limit cleared, so programs left running go on",
+                    "trace: job: limit lifted, so programs the interpreter left running go on",
                     "trace: exit status 0"]),
             "no interpreter where it is looked for, one beside the program": (
                 {"parameters": (demo,)}, [
@@ -108,7 +109,8 @@ class TraceTest(unittest.TestCase):
                     "trace: interpreter's command line: " + e(f'Tolvane.exe "{demo}"')]),
             "the usage notice": (
                 {"parameters": (demo, demo)}, [
-                    "trace: 2 parameters, not one: the usage notice", "trace: exit status 0"]),
+                    "trace: 2 parameters, not one: the usage notice",
+                    "trace: no box: the console has no window", "trace: exit status 0"]),
         }
         for what, (options, patterns) in situations.items():
             with self.subTest(what):

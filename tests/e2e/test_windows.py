@@ -24,21 +24,15 @@ COMMON_CONTROLS_6 = "c:\\windows\\winsxs\\x86_microsoft.windows.common-controls_
 class BoxInspection:
     """For test cases that show the launcher's boxes and read them."""
 
-    def launch(self, layout, *parameters, **options):
-        """Starts the launcher; a box left open by a failed test is ended with it."""
-        launcher = layout.launch(*parameters, **options)
-        self.addCleanup(launcher.communicate)
-        self.addCleanup(launcher.kill)
-        return launcher
-
-    def start_with_flags(self, layout, flags, line, **variables):
-        """Starts the launcher with the command line line (text) in start/, through process_tool.exe
-        with these creation flags (CREATE_NEW_CONSOLE gives it a console window of its own, as the
-        graphical shell does) and its standard handles, pipes, in the start-up record; it is ended
-        with a failed test."""
+    def start_with_flags(self, layout, flags, line, cwd=None, **variables):
+        """Starts the launcher with the command line line (text) in start/ or in cwd, through
+        process_tool.exe with these creation flags (CREATE_NEW_CONSOLE gives it a console window of
+        its own, as the graphical shell does) and its standard handles, pipes, in the start-up
+        record; it is ended with a failed test. The stand-in writes its report to trace.txt."""
         command = ["wine", str(BUILD / "process_tool.exe"), "start", "--flags", f"{flags:x}",
                    "--std-handles", windows_path(layout.launcher), line.encode(CODEC).hex()]
-        launcher = subprocess.Popen(command, cwd=layout.start, env=environment(**variables),
+        variables.setdefault("STANDIN_TRACE", windows_path(layout.trace))
+        launcher = subprocess.Popen(command, cwd=cwd or layout.start, env=environment(**variables),
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE)
         self.addCleanup(launcher.communicate)
@@ -79,7 +73,8 @@ class WindowsTest(BoxInspection, unittest.TestCase):
         for what, line in usage_command_lines(demo):
             with self.subTest(what):
                 picture = layout.root / "notice.bmp"
-                launcher = self.launch(layout, raw=line.encode())
+                # In a console window of its own, as a double-click gives it.
+                launcher = self.start_with_flags(layout, CREATE_NEW_CONSOLE, line)
                 box = self.inspect("Information", picture)
                 stdout, stderr = launcher.communicate(timeout=60)
                 self.assertEqual((box["class"], box["caption"]), ("#32770", "Information"))

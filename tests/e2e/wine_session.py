@@ -271,6 +271,13 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+# The usage notice's lines, as the launcher writes them to standard error where nobody can answer
+# its box.
+USAGE_LINES = (b"    Drop your basic program    \r\n"
+               b"    onto the icon to run it    \r\n"
+               b"    with Tolvane    \r\n")
+
+
 def usage_command_lines(program):
     """Command lines with no parameter, two, and only an empty pair of quotes, each with what it is:
     the launcher shows its usage notice for each of them."""

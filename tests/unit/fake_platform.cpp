@@ -14,8 +14,10 @@ HANDLE const ThreadHandle = reinterpret_cast<HANDLE>(0x22);
 HANDLE const SearchHandle = reinterpret_cast<HANDLE>(0x51);
 HANDLE const JobHandle = reinterpret_cast<HANDLE>(0x31);
 HANDLE const ConsoleWindowHandle = reinterpret_cast<HANDLE>(0x41);
-HRSRC const VersionResourceHandle = reinterpret_cast<HRSRC>(0x61);
-HGLOBAL const VersionDataHandle = reinterpret_cast<HGLOBAL>(0x62);
+HANDLE const WindowStationHandle = reinterpret_cast<HANDLE>(0x61);
+HRSRC const VersionResourceHandle = reinterpret_cast<HRSRC>(0x71);
+HGLOBAL const VersionDataHandle = reinterpret_cast<HGLOBAL>(0x72);
+constexpr DWORD LauncherProcessId = 900;
 // What GetCurrentProcess answers on Windows: a pseudo-handle, the same value as INVALID_HANDLE_VALUE.
 HANDLE const CurrentProcessHandle = reinterpret_cast<HANDLE>(-1);
 
@@ -27,6 +29,7 @@ std::string NameOf(HANDLE handle) {
   if (handle == SearchHandle) return "search";
   if (handle == JobHandle) return "job";
   if (handle == ConsoleWindowHandle) return "console window";
+  if (handle == WindowStationHandle) return "window station";
   if (handle == CurrentProcessHandle) return "launcher";
   if (handle == nullptr) return "NULL";
   return "unknown handle";
@@ -231,6 +234,18 @@ LPWSTR FakePlatform::GetCommandLineW() {
   return callersLine_.data();
 }
 
+DWORD FakePlatform::GetCurrentProcessId() {
+  Record("GetCurrentProcessId()");
+  return LauncherProcessId;
+}
+
+BOOL FakePlatform::ProcessIdToSessionId(DWORD processId, DWORD* session) {
+  Record("ProcessIdToSessionId(" + std::to_string(processId) + ")");
+  if (processId != LauncherProcessId) return Fail(ERROR_INVALID_PARAMETER);
+  *session = sessionId;
+  return TRUE;
+}
+
 DWORD FakePlatform::GetLastError() {
   Record("GetLastError()");
   return lastError_;
@@ -420,6 +435,32 @@ BOOL FakePlatform::SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
 HWND FakePlatform::GetConsoleWindow() {
   Record("GetConsoleWindow()");
   return consoleWindow ? ConsoleWindowHandle : nullptr;
+}
+
+int FakePlatform::GetClassNameW(HWND window, LPWSTR name, int size) {
+  Record("GetClassNameW(" + NameOf(window) + ", " + std::to_string(size) + ")");
+  if (window != ConsoleWindowHandle) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+  // As Windows: as much of the name as fits, and its terminator.
+  const int length = std::min(static_cast<int>(consoleWindowClass.size()), size - 1);
+  std::copy(consoleWindowClass.begin(), consoleWindowClass.begin() + length, name);
+  name[length] = L'\0';
+  return length;
+}
+
+HWINSTA FakePlatform::GetProcessWindowStation() {
+  Record("GetProcessWindowStation()");
+  return WindowStationHandle;
+}
+
+BOOL FakePlatform::GetUserObjectInformationW(HANDLE object, int index, void* information,
+                                             DWORD size, DWORD* needed) {
+  Record("GetUserObjectInformationW(" + NameOf(object) + ", " + std::to_string(index) + ", " +
+         std::to_string(size) + ")");
+  if (object != WindowStationHandle || index != UOI_FLAGS) return Fail(ERROR_INVALID_PARAMETER);
+  *needed = sizeof(USEROBJECTFLAGS);
+  if (size < sizeof(USEROBJECTFLAGS)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  *static_cast<USEROBJECTFLAGS*>(information) = USEROBJECTFLAGS{FALSE, FALSE, windowStationFlags};
+  return TRUE;
 }
 
 BOOL FakePlatform::IsWindowVisible(HWND window) {
@@ -647,7 +688,7 @@ BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
   if (createProcessError != ERROR_SUCCESS) return Fail(createProcessError);
   std::optional<DWORD> jobLimit;
   for (const Job& job : jobs) {
-    if (job.holdsLauncher) jobLimit = job.limitFlags;
+    if (job.holdsLauncher && !startsOutsideTheJob) jobLimit = job.limitFlags;
   }
   children.push_back(Child{application, *file, commandLine, files.workingFolder, settings,
                            standardOutput, jobLimit});
@@ -658,14 +699,33 @@ BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
 
 DWORD FakePlatform::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   Record("WaitForSingleObject(" + NameOf(handle) + ", " + std::to_string(milliseconds) + ")");
+  if (consoleEvent) {
+    const DWORD event = *std::exchange(consoleEvent, std::nullopt);
+    if (controlHandler == nullptr || !controlHandler(event)) {
+      // Windows' own handler ends the launcher: its handles close, the job's among them.
+      endedByConsoleEvent = true;
+      for (Job& job : jobs) {
+        if (job.open && job.holdsLauncher &&
+            (job.limitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0) {
+          endedByJob = true;
+        }
+        job.open = false;
+      }
+    }
+  }
   if (waitResults.empty()) return WAIT_OBJECT_0;
   const DWORD result = waitResults.front();
   waitResults.pop_front();
+  if (result == WAIT_FAILED) lastError_ = waitError;
   return result;
 }
 
 BOOL FakePlatform::GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
   Record("GetExitCodeProcess(" + NameOf(process) + ")");
+  if (process != ProcessHandle || openHandles.count("process") == 0) {
+    return Fail(ERROR_INVALID_HANDLE);
+  }
+  if (exitCodeError != ERROR_SUCCESS) return Fail(exitCodeError);
   *exitCode = childExitCode;
   return TRUE;
 }
@@ -720,5 +780,19 @@ BOOL FakePlatform::AssignProcessToJobObject(HANDLE job, HANDLE process) {
   if (job != JobHandle || jobs.empty() || !jobs.back().open) return Fail(ERROR_INVALID_HANDLE);
   if (assignJobError != ERROR_SUCCESS) return Fail(assignJobError);
   if (process == CurrentProcessHandle) jobs.back().holdsLauncher = true;
+  if (process == ProcessHandle && !children.empty()) children.back().jobLimit = jobs.back().limitFlags;
+  return TRUE;
+}
+
+BOOL FakePlatform::IsProcessInJob(HANDLE process, HANDLE job, BOOL* result) {
+  Record("IsProcessInJob(" + NameOf(process) + ", " + NameOf(job) + ")");
+  if (job != JobHandle || jobs.empty() || !jobs.back().open) return Fail(ERROR_INVALID_HANDLE);
+  if (process == CurrentProcessHandle) {
+    *result = jobs.back().holdsLauncher;
+  } else if (process == ProcessHandle && !children.empty()) {
+    *result = children.back().jobLimit.has_value();
+  } else {
+    return Fail(ERROR_INVALID_HANDLE);
+  }
   return TRUE;
 }

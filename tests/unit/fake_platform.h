@@ -65,21 +65,36 @@ class FakePlatform : public Platform {
   DWORD standardOutputError = ERROR_SUCCESS;  // when set, every write to standard output fails so
   DWORD createProcessError = ERROR_SUCCESS;   // when set, CreateProcessA of an existing file fails so
   std::deque<DWORD> waitResults;              // WaitForSingleObject's answers, then WAIT_OBJECT_0
+  DWORD waitError = ERROR_INVALID_HANDLE;     // the error of a WAIT_FAILED
   DWORD childExitCode = 0;
+  DWORD exitCodeError = ERROR_SUCCESS;        // when set, GetExitCodeProcess fails so
+  // A console event that reaches the launcher during its first wait, as the console's window is
+  // closed, say. The handler set for it runs; when no handler takes the event (all answer FALSE),
+  // Windows ends the launcher there, and with it the handles it holds: endedByConsoleEvent.
+  std::optional<DWORD> consoleEvent;
+  bool endedByConsoleEvent = false;
   std::set<std::string> failingCloses;        // "process", "thread"
   // Lookups that fail, by the function's name, with the error: GetShortPathNameW,
   // GetLongPathNameW, GetFileAttributesW, FindFirstFileW (a folder one may enter but not list, a
   // share's access-based enumeration, a network that has gone).
   std::map<std::string, DWORD> failingLookups;
   // The console's window: none (a console made with CREATE_NO_WINDOW), or one that is not shown (a
-  // terminal's, under Wine) unless visible.
+  // terminal's, under Wine; a pseudo console's, whose class is PseudoConsoleWindow) unless visible.
   bool consoleWindow = true;
   bool consoleWindowVisible = true;
+  std::wstring consoleWindowClass = L"ConsoleWindowClass";
+  // The session and window station: session 0 is the services'; a window station without
+  // WSF_VISIBLE is one that no one sees (a service's, a task's run while nobody is logged on).
+  DWORD sessionId = 1;
+  DWORD windowStationFlags = WSF_VISIBLE;
   // Jobs: when set, each call of that kind fails so. A process in a job that forbids breaking away
   // cannot join another on Windows 7: AssignProcessToJobObject fails with ERROR_ACCESS_DENIED.
   DWORD createJobError = ERROR_SUCCESS;
   DWORD setJobError = ERROR_SUCCESS;
   DWORD assignJobError = ERROR_SUCCESS;
+  // A job around the launcher that lets its programs break away silently, so that a program the
+  // launcher starts may land outside the launcher's own job.
+  bool startsOutsideTheJob = false;
 
   // What the launcher did. What it wrote to a console is kept in UTF-8.
   std::vector<std::string> calls;
@@ -117,7 +132,8 @@ class FakePlatform : public Platform {
     std::wstring workingFolder;
     std::string settings;
     std::string outputBefore;
-    // The limit flags of the job it started in, which it cannot leave; none outside a job.
+    // The limit flags of the job it started in or was put in, which it cannot leave; none outside
+    // a job.
     std::optional<DWORD> jobLimit;
   };
   std::vector<Child> children;
@@ -134,6 +150,8 @@ class FakePlatform : public Platform {
   LPSTR GetCommandLineA() override;
   LPWSTR GetCommandLineW() override;
   DWORD GetLastError() override;
+  DWORD GetCurrentProcessId() override;
+  BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) override;
   DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) override;
   DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) override;
   DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
@@ -156,6 +174,10 @@ class FakePlatform : public Platform {
   BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) override;
   HWND GetConsoleWindow() override;
   BOOL IsWindowVisible(HWND window) override;
+  int GetClassNameW(HWND window, LPWSTR name, int size) override;
+  HWINSTA GetProcessWindowStation() override;
+  BOOL GetUserObjectInformationW(HANDLE object, int index, void* information, DWORD size,
+                                 DWORD* needed) override;
   int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
   int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override;
   HANDLE GetStdHandle(DWORD which) override;
@@ -189,6 +211,7 @@ class FakePlatform : public Platform {
   BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass, void* information,
                                DWORD size) override;
   BOOL AssignProcessToJobObject(HANDLE job, HANDLE process) override;
+  BOOL IsProcessInJob(HANDLE process, HANDLE job, BOOL* result) override;
 
  private:
   void Record(std::string call) { calls.push_back(std::move(call)); }

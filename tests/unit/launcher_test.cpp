@@ -405,29 +405,53 @@ TEST(LauncherMainTest, WithoutAnInterpreterItsNearMissesAreNamed) {
 }
 
 // The launcher cannot tell a Tolvane.exe that the loader refused (a DLL it needs is missing) from one
-// that ran and ended with the loader's status: the report holds for both, with the box when the
-// launcher is alone on its console. Any other status, a crash's among them, is the interpreter's own.
-TEST(LauncherMainTest, ALoadersStatusIsReportedAsTheStatusItIs) {
-  FakePlatform platform = Dropped();
-  platform.childExitCode = 0xC0000135;  // STATUS_DLL_NOT_FOUND
-  platform.consoleProcessCount = 1;
-  EXPECT_EQ(Launch(platform), ExitStatusRefused);
-  // Named by the path that ran, which may be one of PATH's.
-  const std::string reason =
-      "C:\\bin\\Tolvane.exe ended with 0xC0000135: The specified module could not be found. "
-      "(error 126)";
-  EXPECT_EQ(platform.standardOutput, SixLines);
-  EXPECT_EQ(platform.standardError, reason + "\r\n");
-  EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(reason)});
-  for (const DWORD status : {3u, 0xC0000005u, 0xC000013Au}) {
-    SCOPED_TRACE(status);
-    platform = Dropped();
-    platform.childExitCode = status;
+// that ran and ended with the loader's status: the report holds for both. A crash is told too, by
+// its exception's number, so that the window does not close with no word of why. Both have the box
+// when the launcher is alone on its console. Any other status, Ctrl+C's among them, is the
+// interpreter's own.
+TEST(LauncherMainTest, ALoadersStatusOrACrashIsReportedAsTheStatusItIs) {
+  struct Case {
+    DWORD status;
+    std::string words;  // none: the status is the interpreter's own
+  };
+  const Case cases[] = {
+      // Named by the path that ran, which may be one of PATH's.
+      {0xC0000135, "C:\\bin\\Tolvane.exe ended with 0xC0000135: The specified module could not be "
+                   "found. (error 126)"},
+      {0xC0000005, "C:\\bin\\Tolvane.exe crashed with exception 0xC0000005, an access violation, "
+                   "while it ran the program"},
+      {0xC00000FD, "C:\\bin\\Tolvane.exe crashed with exception 0xC00000FD, a stack overflow, while "
+                   "it ran the program"},
+      {0xC0000409, "C:\\bin\\Tolvane.exe crashed with exception 0xC0000409, a stack buffer overrun "
+                   "or a fast fail, while it ran the program"},
+      {3, ""},
+      {0xC000013A, ""},  // STATUS_CONTROL_C_EXIT: how Ctrl+C ends a program
+      {0xFFFFFFFF, ""},  // exit(-1)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    FakePlatform platform = Dropped();
+    platform.childExitCode = c.status;
     platform.consoleProcessCount = 1;
-    EXPECT_EQ(Launch(platform), 0u);
-    EXPECT_EQ(platform.standardError, "");
-    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_EQ(Launch(platform), c.words.empty() ? 0u : ExitStatusRefused);
+    EXPECT_EQ(platform.standardOutput, SixLines);
+    EXPECT_EQ(platform.standardError, c.words.empty() ? "" : c.words + "\r\n");
+    EXPECT_EQ(platform.boxes, c.words.empty() ? std::vector<FakePlatform::Box>{}
+                                              : std::vector<FakePlatform::Box>{Warning(c.words)});
   }
+}
+
+// When the interpreter's end cannot be waited for, the launcher says so and leaves it running.
+TEST(LauncherMainTest, AFailedWaitIsReportedAndTheInterpreterLeftRunning) {
+  FakePlatform platform = Dropped();
+  platform.waitResults = {WAIT_TIMEOUT, WAIT_FAILED};
+  platform.waitError = ERROR_ACCESS_DENIED;
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_EQ(platform.standardError,
+            "Cannot wait for C:\\bin\\Tolvane.exe to end, so it is left running: Access is denied. "
+            "(error 5)\r\n");
+  EXPECT_FALSE(platform.endedByJob);
+  EXPECT_TRUE(platform.openHandles.empty());
 }
 
 // A Tolvane.exe in a folder of PATH whose path is too long for the ANSI functions is started by its

@@ -14,12 +14,23 @@ namespace {
 
 const char* const ProgramFile = R"(C:\bin\Tolvane.exe)";
 
+// The job's limits while the program runs, and once it has ended by itself.
+constexpr DWORD RunningLimit = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+constexpr DWORD ReleasedLimit = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+
+std::string Failure(const std::optional<RunFailure>& failure) {
+  if (!failure) return "none";
+  return std::string(failure->step == RunFailure::Step::Start ? "start" : "wait") + " error " +
+         std::to_string(failure->error);
+}
+
 TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
   FakePlatform platform;
   platform.childExitCode = 3;
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, R"(Tolvane.exe "C:\work\demo.bas")", exitStatus),
-            ERROR_SUCCESS);
+  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, R"(Tolvane.exe "C:\work\demo.bas")",
+                                       exitStatus)),
+            "none");
   EXPECT_EQ(exitStatus, 3u);
   ASSERT_EQ(platform.children.size(), 1u);
   const FakePlatform::Child& child = platform.children.front();
@@ -28,7 +39,7 @@ TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
   // In the same console, working folder and environment, with the inheritable handles.
   EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup");
   EXPECT_EQ(child.workingFolder, LR"(C:\start)");
-  EXPECT_EQ(platform.controlHandler, &IgnoreInterrupt);
+  EXPECT_EQ(platform.controlHandler, &OnConsoleEvent);
   EXPECT_TRUE(platform.openHandles.empty());
 }
 
@@ -55,7 +66,7 @@ TEST(RunProgramAndWaitTest, ALoadersStatusIsTheProgramsExitStatusAndStandsForAnE
     FakePlatform platform;
     platform.childExitCode = c.exitCode;
     DWORD exitStatus = 0;
-    EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
+    EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)), "none");
     EXPECT_EQ(exitStatus, c.exitCode);
     EXPECT_EQ(LoaderErrorOf(exitStatus), c.loaderError);
     EXPECT_TRUE(platform.openHandles.empty());
@@ -71,32 +82,35 @@ TEST(RunProgramAndWaitTest, WaitsInSlicesForAsLongAsTheProgramRuns) {
             std::vector<std::string>(4, "WaitForSingleObject(process, 100)"));
 }
 
-// The program may still run after a failed wait: its job stays as it is, and ends it with the
-// launcher.
-TEST(RunProgramAndWaitTest, AFailedWaitEndsTheWaitAndTheHandlesAreStillClosed) {
+// After a failed wait the program may still run: it is left to run on, out of reach of the
+// launcher's end, and the launch says why it ended.
+TEST(RunProgramAndWaitTest, AFailedWaitLeavesTheProgramRunningAndSaysWhy) {
   FakePlatform platform;
   platform.waitResults = {WAIT_TIMEOUT, WAIT_FAILED, WAIT_TIMEOUT};
-  platform.childExitCode = 259;  // STILL_ACTIVE
+  platform.waitError = ERROR_ACCESS_DENIED;
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
-  EXPECT_EQ(exitStatus, 259u);
+  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)),
+            "wait error 5");
   EXPECT_EQ(platform.CallsTo({"WaitForSingleObject"}).size(), 2u);
-  EXPECT_EQ(platform.openHandles, std::set<std::string>{"job"});
   ASSERT_EQ(platform.jobs.size(), 1u);
-  EXPECT_EQ(platform.jobs.front().limitFlags, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+  EXPECT_EQ(platform.jobs.front().limitFlags, ReleasedLimit);
+  EXPECT_FALSE(platform.jobs.front().open);
   EXPECT_FALSE(platform.endedByJob);
+  EXPECT_TRUE(platform.openHandles.empty());
 }
 
 // The program starts in a job that holds the launcher and ends everything in it when the launcher
-// ends; only the launcher holds its handle. Once the program has ended by itself, the limit is gone
-// before the handle is closed, so that what the program left running goes on.
+// ends; only the launcher holds its handle. Once the program has ended by itself, the kill-on-close
+// limit is gone before the handle is closed, so that what the program left running goes on, and can
+// still break away.
 TEST(RunProgramAndWaitTest, TheProgramStartsInAJobThatEndsWithTheLauncherUntilItHasEnded) {
   FakePlatform platform;
   platform.waitResults = {WAIT_TIMEOUT};
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
+  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)), "none");
   ASSERT_EQ(platform.children.size(), 1u);
-  EXPECT_EQ(platform.children.front().jobLimit, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+  // A program it starts may leave it by asking to (CREATE_BREAKAWAY_FROM_JOB), and only so.
+  EXPECT_EQ(platform.children.front().jobLimit, RunningLimit);
   // Its start is as without a job: the same console, flags and handles.
   EXPECT_EQ(platform.children.front().settings,
             "inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup");
@@ -104,7 +118,7 @@ TEST(RunProgramAndWaitTest, TheProgramStartsInAJobThatEndsWithTheLauncherUntilIt
             std::vector<std::string>{"CreateJobObjectW(NULL, NULL)"});
   ASSERT_EQ(platform.jobs.size(), 1u);
   EXPECT_TRUE(platform.jobs.front().holdsLauncher);
-  EXPECT_EQ(platform.jobs.front().limitFlags, 0u);
+  EXPECT_EQ(platform.jobs.front().limitFlags, ReleasedLimit);
   EXPECT_FALSE(platform.jobs.front().open);
   EXPECT_FALSE(platform.endedByJob);
   EXPECT_TRUE(platform.openHandles.empty());
@@ -132,7 +146,7 @@ TEST(RunProgramAndWaitTest, WithoutAJobTheProgramStartsAllTheSame) {
     platform.assignJobError = c.assignJobError;
     platform.childExitCode = 3;
     DWORD exitStatus = 0;
-    EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
+    EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)), "none");
     EXPECT_EQ(exitStatus, 3u);
     ASSERT_EQ(platform.children.size(), 1u);
     EXPECT_EQ(platform.children.front().jobLimit, std::nullopt);
@@ -156,21 +170,22 @@ TEST(RunProgramAndWaitTest, ALimitThatCannotBeClearedStaysUntilTheLauncherEnds) 
   } platform;
   platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus), ERROR_SUCCESS);
+  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)), "none");
   ASSERT_EQ(platform.jobs.size(), 1u);
-  EXPECT_EQ(platform.jobs.front().limitFlags, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+  EXPECT_EQ(platform.jobs.front().limitFlags, RunningLimit);
   EXPECT_TRUE(platform.jobs.front().open);
   EXPECT_FALSE(platform.endedByJob);
-  EXPECT_NE(platform.standardError.find("trace: job: cannot clear its limit"), std::string::npos)
+  EXPECT_NE(platform.standardError.find("trace: job: cannot lift its limit"), std::string::npos)
       << platform.standardError;
+  EXPECT_EQ(platform.standardError.find("limit lifted"), std::string::npos) << platform.standardError;
 }
 
 TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
   FakePlatform platform;
   platform.createProcessError = ERROR_BAD_EXE_FORMAT;
   DWORD exitStatus = 0;
-  EXPECT_EQ(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus),
-            ERROR_BAD_EXE_FORMAT);
+  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)),
+            "start error 193");
   EXPECT_EQ(exitStatus, ExitStatusNotStarted);
   EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
   EXPECT_TRUE(platform.children.empty());
@@ -178,11 +193,57 @@ TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
   EXPECT_FALSE(platform.endedByJob);
 }
 
-TEST(IgnoreInterruptTest, TakesCtrlCAndCtrlBreakAndLeavesTheRest) {
-  EXPECT_EQ(IgnoreInterrupt(CTRL_C_EVENT), TRUE);
-  EXPECT_EQ(IgnoreInterrupt(CTRL_BREAK_EVENT), TRUE);
-  for (const DWORD other : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
-    EXPECT_EQ(IgnoreInterrupt(other), FALSE) << other;
+// Ctrl+C and Ctrl+Break are the program's to answer: the launcher stays, and so does the job. When
+// the console closes, the user logs off or Windows shuts down, Windows ends the launcher; the
+// program, which receives the same event, then has the time Windows gives it to end by itself,
+// rather than being ended with the launcher's job in the middle of its own handler.
+TEST(RunProgramAndWaitTest, AConsoleEventEndsTheLauncherWithoutEndingTheProgram) {
+  struct Case {
+    DWORD event;
+    bool launcherEnds;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {CTRL_C_EVENT, false, nullptr},
+      {CTRL_BREAK_EVENT, false, nullptr},
+      {CTRL_CLOSE_EVENT, true, "trace: console event: the console is closing: "},
+      {CTRL_LOGOFF_EVENT, true, "trace: console event: the user is logging off: "},
+      {CTRL_SHUTDOWN_EVENT, true, "trace: console event: Windows is shutting down: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    FakePlatform platform;
+    platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
+    platform.consoleEvent = c.event;
+    DWORD exitStatus = 0;
+    RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus);
+    EXPECT_EQ(platform.endedByConsoleEvent, c.launcherEnds);
+    EXPECT_FALSE(platform.endedByJob);
+    ASSERT_EQ(platform.jobs.size(), 1u);
+    EXPECT_EQ(platform.jobs.front().limitFlags, ReleasedLimit);
+    if (c.trace) {
+      EXPECT_NE(platform.standardError.find(c.trace), std::string::npos) << platform.standardError;
+    }
+  }
+}
+
+// A job around the launcher that lets its programs break away silently may let the program start
+// outside the launcher's job: it is then put in, so that it still ends with the launcher.
+TEST(RunProgramAndWaitTest, AProgramStartedOutsideTheJobIsPutIn) {
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside);
+    FakePlatform platform;
+    platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
+    platform.startsOutsideTheJob = outside;
+    platform.waitResults = {WAIT_TIMEOUT};
+    DWORD exitStatus = 0;
+    RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus);
+    ASSERT_EQ(platform.children.size(), 1u);
+    EXPECT_EQ(platform.children.front().jobLimit, RunningLimit);
+    EXPECT_NE(platform.standardError.find(outside ? "trace: job: the interpreter started outside it"
+                                                  : "trace: job: the interpreter is in it"),
+              std::string::npos)
+        << platform.standardError;
   }
 }
 

@@ -88,9 +88,10 @@ const TraceCase TraceCases[] = {
       "trace: interpreter's folder: C:\\work",
       "trace: job: the launcher is in a job that ends the interpreter and all it starts when the "
       "launcher ends",
-      "trace: interpreter started: process 1000",
+      "trace: interpreter started: process 1000", "trace: job: the interpreter is in it",
       "trace: interpreter ended with exit status 3 (0x00000003)",
-      "trace: job: limit cleared, so programs left running go on", "trace: exit status 0"}},
+      "trace: job: limit lifted, so programs the interpreter left running go on",
+      "trace: exit status 0"}},
     {"a name outside the code page, given by its short form",
      [](FakePlatform& platform) {
        platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
@@ -189,7 +190,7 @@ const TraceCase TraceCases[] = {
        platform.consoleWindow = false;
      },
      {"trace: Windows reads it as \\\\.\\nul",
-      "trace: no box: the console the launcher is alone on has no window on the screen",
+      "trace: no box: the console has no window",
       "trace: exit status 2"}},
 };
 
