@@ -3,6 +3,8 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "tests/check/check_output.h"
@@ -52,9 +54,31 @@ bool SetWineDrive(const std::string& unixFolder) {
   return done != FALSE;
 }
 
-bool DriveReachesFolder() {
-  const DWORD attributes = GetFileAttributesW(LR"(X:\)");
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+// The volume and file index of a folder, which name it whatever path it is reached by.
+std::optional<std::pair<DWORD, ULONGLONG>> FolderIdentity(const std::wstring& folder) {
+  const HANDLE handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const BOOL read = GetFileInformationByHandle(handle, &information);
+  CloseHandle(handle);
+  if (!read) return std::nullopt;
+  return std::pair(information.dwVolumeSerialNumber,
+                   (ULONGLONG{information.nFileIndexHigh} << 32) | information.nFileIndexLow);
+}
+
+bool DriveReaches(const std::wstring& folder) {
+  const auto identity = FolderIdentity(LR"(X:\)");
+  return identity && identity == FolderIdentity(folder);
+}
+
+// Whatever X: names already, a drive, a share, a folder, or a name that Windows keeps for one.
+std::wstring DriveInUse() {
+  WCHAR target[1024];
+  if (QueryDosDeviceW(Drive, target, 1024) != 0) return target;
+  if (GetLogicalDrives() & (1u << (L'X' - L'A'))) return L"a drive";
+  if (GetFileAttributesW(LR"(X:\)") != INVALID_FILE_ATTRIBUTES) return L"a folder";
+  return {};
 }
 
 std::string UnixFolderOf(const std::wstring& folder) {
@@ -92,9 +116,8 @@ void RemoveTree(const std::wstring& folder) {
 }  // namespace
 
 bool MakeLayoutDrive(CheckLayout& layout, std::wstring& why) {
-  WCHAR target[1024];
-  if (QueryDosDeviceW(Drive, target, 1024) != 0) {
-    why = std::wstring(L"drive X: is in use (") + target +
+  if (const std::wstring target = DriveInUse(); !target.empty()) {
+    why = L"drive X: is in use (" + target +
           L"): the check lays out its files on a drive X: of its own; run it where X: is free";
     return false;
   }
@@ -119,7 +142,7 @@ bool MakeLayoutDrive(CheckLayout& layout, std::wstring& why) {
     }
   }
   if (DefineDosDeviceW(DDD_NO_BROADCAST_SYSTEM, Drive, layout.folder.c_str())) {
-    if (DriveReachesFolder()) {
+    if (DriveReaches(layout.folder)) {
       layout.madeBy = L"DefineDosDeviceW";
       return true;
     }
@@ -129,7 +152,7 @@ bool MakeLayoutDrive(CheckLayout& layout, std::wstring& why) {
   const std::string unixFolder = UnixFolderOf(layout.folder);
   if (!unixFolder.empty() && SetWineDrive(unixFolder)) {
     layout.wineDrive = true;
-    if (DriveReachesFolder()) {
+    if (DriveReaches(layout.folder)) {
       layout.madeBy = L"Wine's mount manager (Wine's file calls do not follow DefineDosDeviceW)";
       return true;
     }
@@ -193,7 +216,8 @@ void RemoveLayout(CheckLayout& layout) {
   WCHAR temp[MAX_PATH + 1];
   if (GetTempPathW(MAX_PATH + 1, temp)) SetCurrentDirectoryW(temp);
   if (layout.wineDrive) {
-    SetWineDrive({});
+    // Wine's mount manager leaves the drive's name, for a device that is gone, while its server runs.
+    if (SetWineDrive({})) DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_NO_BROADCAST_SYSTEM, Drive, nullptr);
   } else if (!layout.madeBy.empty()) {
     // The latest definition of X:, which is the check's: X: was free before it.
     DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_NO_BROADCAST_SYSTEM, Drive, nullptr);
