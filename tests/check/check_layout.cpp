@@ -222,6 +222,11 @@ void RemoveLayout(CheckLayout& layout) {
     // The latest definition of X:, which is the check's: X: was free before it.
     DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_NO_BROADCAST_SYSTEM, Drive, nullptr);
   }
-  RemoveTree(layout.folder);
+  // A program that the check ended may hold a file for a moment yet, and so may a virus scanner.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    RemoveTree(layout.folder);
+    if (GetFileAttributesW(Extended(layout.folder).c_str()) == INVALID_FILE_ATTRIBUTES) break;
+    Sleep(50);
+  }
   layout = CheckLayout{};
 }

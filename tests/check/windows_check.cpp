@@ -100,6 +100,7 @@ int Check() {
   Tally tally;
   // The table's rows list the drive's root: the drops' files come after them.
   AskPathCalls(machine, tally);
+  if (WaitForSingleObject(Stop, 0) == WAIT_OBJECT_0) return 1;
   if (!MakeDropLayout(beside, why)) {
     Say(L"cannot lay out the drops' files: " + why);
     return 2;
