@@ -1,5 +1,7 @@
 #include "tests/check/check_drops.h"
 
+#include <cwchar>
+#include <cwctype>
 #include <optional>
 #include <vector>
 
@@ -193,6 +195,17 @@ Ending Launched(const std::wstring& launcher, std::wstring commandLine, const st
   return ending;
 }
 
+std::wstring LauncherOf(const DropRow& row) {
+  return std::wstring(row.launcherFolder) + L"\\" + Launcher;
+}
+
+// The row's file dropped onto its launcher, as the shell passes it.
+Ending Dropped(const DropRow& row, bool tracing, HANDLE stop) {
+  const std::wstring launcher = LauncherOf(row);
+  return Launched(launcher, L"\"" + launcher + L"\" " + Written(row.parameter), Written(row.start),
+                  tracing, stop);
+}
+
 // The outcome that the row must have on this machine.
 DropOutcome OutcomeOn(const Machine& machine, const DropRow& row) {
   if (machine.codePageHoldsAll && row.codePageHoldsAll) return *row.codePageHoldsAll;
@@ -272,9 +285,7 @@ bool MakeDropLayout(const std::wstring& beside, std::wstring& why) {
 
 void RunDrops(const Machine& machine, HANDLE stop, Tally& tally) {
   for (const DropRow& row : DropRows) {
-    const std::wstring launcher = std::wstring(row.launcherFolder) + L"\\" + Launcher;
-    const std::wstring commandLine = L"\"" + launcher + L"\" " + Written(row.parameter);
-    const Ending ending = Launched(launcher, commandLine, Written(row.start), false, stop);
+    const Ending ending = Dropped(row, false, stop);
     if (ending.why == L"stopped") return;
     const DropOutcome outcome = OutcomeOn(machine, row);
     const auto [output, error] = ExpectedOutput(row, outcome);
@@ -295,16 +306,13 @@ void RunDrops(const Machine& machine, HANDLE stop, Tally& tally) {
       continue;
     }
     ++tally.failed;
-    Say(L"FAILED drop, " + WideOf(WindowsPlatform(), row.what) + L": " + launcher + L" " +
+    Say(L"FAILED drop, " + WideOf(WindowsPlatform(), row.what) + L": " + LauncherOf(row) + L" " +
         row.parameter + L" in " + row.start + L": " + difference);
   }
 }
 
 std::wstring LaunchersJob(HANDLE stop) {
-  const DropRow& row = DropRows[0];
-  const std::wstring launcher = std::wstring(row.launcherFolder) + L"\\" + Launcher;
-  const Ending ending =
-      Launched(launcher, L"\"" + launcher + L"\" " + row.parameter, row.start, true, stop);
+  const Ending ending = Dropped(DropRows[0], true, stop);
   std::wstring said;
   for (const std::string& line : LinesOf(ending.error)) {
     if (line.rfind("trace: job: ", 0) == 0) said += (said.empty() ? L"" : L"; ") +

@@ -2,6 +2,7 @@
 
 #include <winioctl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>

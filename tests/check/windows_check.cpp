@@ -65,18 +65,14 @@ void AskPathCalls(const Machine& machine, Tally& tally) {
   }
 }
 
-// The folder of the check's own file, with its backslash.
-std::wstring Beside() {
+// The check's own file.
+std::wstring OwnFile() {
   WCHAR self[32768];
   const DWORD length = GetModuleFileNameW(nullptr, self, 32768);
-  std::wstring path(self, length);
-  return path.substr(0, path.find_last_of(L'\\') + 1);
+  return std::wstring(self, length);
 }
 
-bool MakeTableLayout(std::wstring& why) {
-  WCHAR self[32768];
-  const DWORD length = GetModuleFileNameW(nullptr, self, 32768);
-  const std::wstring program(self, length);
+bool MakeTableLayout(const std::wstring& program, std::wstring& why) {
   for (std::size_t i = 0; i < PathCallLayoutSize; ++i) {
     const std::wstring entry = Expanded(PathCallLayout[i]);
     const bool isProgram = entry.size() > 4 && entry.compare(entry.size() - 4, 4, L".exe") == 0;
@@ -91,8 +87,9 @@ int Check() {
     Say(L"cannot lay out the check's files: " + why);
     return 2;
   }
-  const std::wstring beside = Beside();
-  if (!MakeTableLayout(why)) {
+  const std::wstring program = OwnFile();
+  const std::wstring beside = program.substr(0, program.find_last_of(L'\\') + 1);
+  if (!MakeTableLayout(program, why)) {
     Say(L"cannot lay out the check's files: " + why);
     return 2;
   }
