@@ -43,6 +43,7 @@ class WindowsCheckTest(unittest.TestCase):
         status, report = self.checked()
         self.assertEqual(status, 0, "\n".join(report))
         self.assertNotIn("FAILED", "\n".join(report))
+        self.assertIn("facts of this Windows:", report)
         count = COUNT.fullmatch(report[-1])
         self.assertTrue(count, report[-1])
         self.assertGreater(int(count[1]), 0)
