@@ -13,6 +13,7 @@ import unittest
 from wine_session import BUILD, environment, session_state
 
 SESSIONS = ("1252", "932")
+HOLDS = ("drive X",)  # which windows-check.exe makes for itself
 
 TABLE = BUILD / "path_calls.exe"
 

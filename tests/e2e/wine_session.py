@@ -392,23 +392,26 @@ def module_setting(module, name, default):
 def plan():
     """The ctest entries, one line each: the entry's name, the module, the session whose prefix it
     runs in (empty for a module that needs no Wine), the stand-in it runs with (empty for the 32-bit
-    one), "alone" or nothing, and the processors it keeps busy. A module names its sessions on its
-    line SESSIONS = (...), and one that builds the project says so on its line PROCESSORS = 2, so
-    that ctest runs fewer others beside it."""
+    one), "alone" or nothing, the processors it keeps busy, and what it holds while it runs. A module
+    names its sessions on its line SESSIONS = (...), and one that builds the project says so on its
+    line PROCESSORS = 2, so that ctest runs fewer others beside it. Modules that name the same thing
+    on their lines HOLDS = (...), such as a drive that each maps in turn, run one at a time in a
+    session."""
     for module in sorted(pathlib.Path(__file__).parent.glob("test_*.py")):
         names = module_setting(module, "SESSIONS", None)
         if names is None:
             sys.exit(f"{module.name}: no line SESSIONS = (...) names the sessions it runs in")
         processors = module_setting(module, "PROCESSORS", 1)
+        holds = ",".join(module_setting(module, "HOLDS", ()))
         if not names:
-            print(f"e2e_{module.stem}|{module.stem}||||{processors}")
+            print(f"e2e_{module.stem}|{module.stem}||||{processors}|{holds}")
         for name in names:
             if name not in SESSIONS:
                 sys.exit(f"{module.name}: no session is called {name}")
             session = SESSIONS[name]
             print(f"e2e_{name}_{module.stem}|{module.stem}|{session.get('prefix', name)}|"
                   f"{session.get('standin', '')}|{'alone' if session.get('alone') else ''}|"
-                  f"{processors}")
+                  f"{processors}|{holds}")
 
 
 if __name__ == "__main__":

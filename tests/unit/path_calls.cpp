@@ -60,12 +60,17 @@ const PathCallRow PathCallRows[] = {
      "Wine drops the trailing dots of an extended-length path's last part; Windows takes the path "
      "as it stands"},
     {"a device's name", PathCall::FullPath, L"nul", LR"(\\.\nul)"},
-    {"a device's name with an extension", PathCall::FullPath, LR"(X:\w\aux.bas)", LR"(\\.\aux)"},
-    {"a device's name in capitals", PathCall::FullPath, L"CON.bas", LR"(\\.\CON)"},
-    {"a device's name before spaces", PathCall::FullPath, L"com1 .bas", LR"(\\.\com1)"},
-    {"a console's name", PathCall::FullPath, L"conin$.bas", LR"(\\.\conin$)"},
+    {"a device's name with an extension", PathCall::FullPath, LR"(X:\w\aux.bas)", LR"(\\.\aux)",
+     nullptr, nullptr, LR"(X:\w\aux.bas)"},
+    {"a device's name in capitals", PathCall::FullPath, L"CON.bas", LR"(\\.\CON)", nullptr, nullptr,
+     LR"(X:\w\CON.bas)"},
+    {"a device's name before spaces", PathCall::FullPath, L"com1 .bas", LR"(\\.\com1)", nullptr,
+     nullptr, LR"(X:\w\com1 .bas)"},
+    {"a console's name", PathCall::FullPath, L"conin$.bas", LR"(\\.\conin$)", nullptr, nullptr,
+     LR"(X:\w\conin$.bas)"},
     {"a serial port with a superscript digit", PathCall::FullPath, L"com\u00b9.bas",
-     L"\\\\.\\com\u00b9", LR"(X:\w\com¹.bas)", "Wine reads only com1 to com9 as serial ports"},
+     L"\\\\.\\com\u00b9", LR"(X:\w\com¹.bas)", "Wine reads only com1 to com9 as serial ports",
+     LR"(X:\w\com¹.bas)"},
     {"a printer port with a superscript digit", PathCall::FullPath, L"LPT\u00b3",
      L"\\\\.\\LPT\u00b3", LR"(X:\w\LPT³)", "Wine reads only lpt1 to lpt9 as printer ports"},
     {"not a device: a longer name", PathCall::FullPath, L"com10.bas", LR"(X:\w\com10.bas)"},
@@ -133,13 +138,14 @@ const PathCallRow PathCallRows[] = {
      LR"(X:\lim\[d*253])", "Wine's ANSI functions take 259 characters and a backslash"},
     {"a folder of 261 characters", PathCall::EnterA, LR"(X:\lim\[d*254])", L"error 206"},
     {"a folder of 260 characters by its short form", PathCall::EnterA, LR"(X:\lim\<[d*253]>)",
-     LR"(X:\lim\<[d*253]>)"},
+     LR"(X:\lim\<[d*253]>)", nullptr, nullptr, nullptr, L"error 206"},
     {"no such folder", PathCall::EnterA, LR"(X:\none)", L"error 2"},
 
     // A program, as the ANSI function starts it.
     {"a program", PathCall::StartA, LR"(X:\p\t.exe)", L"exit 0"},
     {"a deep program by its short form", PathCall::StartA, SHORT_DEEP LR"(\t.exe)", L"exit 0",
-     L"error 2", "Wine starts no program whose full path is 260 characters or more"},
+     L"error 2", "Wine starts no program whose full path is 260 characters or more", nullptr,
+     L"error 206"},
 
     // Names are the same when they differ only by case, as the file system folds it: letter by
     // letter, never a letter into two.

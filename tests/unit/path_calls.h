@@ -1,7 +1,7 @@
 // The path calls that the launcher makes, as one table of questions and the platform's answers. The
 // same rows run natively against the in-memory file system (path_calls_test.cpp) and under Wine
-// against kernel32 in a real folder (tests/e2e/path_calls_main.cpp, test_path_calls.py), so that
-// the fake answers as Windows does. Where Wine answers otherwise than Windows, the row says so and
+// against kernel32 in a real folder (tests/e2e/path_calls_main.cpp, test_path_calls.py), and on any
+// Windows in windows-check.exe (tests/check), so that the fake answers as Windows does. Where Wine answers otherwise than Windows, the row says so and
 // why, and the fake follows Windows. Add a row whenever the fake is found to answer otherwise.
 #pragma once
 
@@ -30,6 +30,10 @@ struct PathCallRow {
   // Where Wine answers otherwise: its answer, and why the difference is Wine's.
   const wchar_t* wineAnswer = nullptr;
   const char* wineDifference = nullptr;
+  // Where Windows 11 answers otherwise, reading only a bare device's name as a device: its answer.
+  const wchar_t* windows11Answer = nullptr;
+  // Where a volume that makes no short names answers otherwise: its answer.
+  const wchar_t* noShortNamesAnswer = nullptr;
 };
 
 // The folder every row starts in, on the drive that holds the layout.
