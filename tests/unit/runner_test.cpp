@@ -99,6 +99,22 @@ TEST(RunProgramAndWaitTest, AFailedWaitLeavesTheProgramRunningAndSaysWhy) {
   EXPECT_TRUE(platform.openHandles.empty());
 }
 
+// The program ran and ended: an exit status that cannot be read leaves the not-started value, which
+// stands for no status of a loader's or an exception's, and the trace says why.
+TEST(RunProgramAndWaitTest, AnExitStatusThatCannotBeReadIsTraced) {
+  FakePlatform platform;
+  platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
+  platform.exitCodeError = ERROR_ACCESS_DENIED;
+  DWORD exitStatus = 0;
+  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)), "none");
+  EXPECT_EQ(exitStatus, ExitStatusNotStarted);
+  EXPECT_NE(platform.standardError.find("trace: the interpreter's exit status cannot be read: Access "
+                                        "is denied. (error 5)"),
+            std::string::npos)
+      << platform.standardError;
+  EXPECT_TRUE(platform.openHandles.empty());
+}
+
 // The program starts in a job that holds the launcher and ends everything in it when the launcher
 // ends; only the launcher holds its handle. Once the program has ended by itself, the kill-on-close
 // limit is gone before the handle is closed, so that what the program left running goes on, and can
