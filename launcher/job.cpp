@@ -74,9 +74,3 @@ bool LiftKillOnClose(Platform& platform, HANDLE job) {
                          L"launcher: ", platform.GetLastError());
   return false;
 }
-
-bool ReleaseJob(Platform& platform, HANDLE job) {
-  if (job == nullptr || !LiftKillOnClose(platform, job)) return false;
-  platform.CloseHandle(job);
-  return true;
-}

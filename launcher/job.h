@@ -20,11 +20,6 @@ HANDLE JoinKillOnCloseJob(Platform& platform);
 void KeepInJob(Platform& platform, HANDLE job, HANDLE process);
 
 // Lifts the job's kill-on-close limit, so that the launcher's end no longer ends the programs in
-// it; breaking away stays allowed. False, traced, when it cannot be lifted.
+// it; breaking away stays allowed. Lifting it again does no harm. False, traced, when it cannot be
+// lifted: the programs then end with the launcher.
 bool LiftKillOnClose(Platform& platform, HANDLE job);
-
-// Once the interpreter has ended by itself, or can no longer be waited for: lifts the limit and
-// closes the job, so that a program left running goes on. While the limit stands the handle is
-// never closed, since that would end the launcher too; when it cannot be lifted, the programs end
-// with the launcher. True when the job was released.
-bool ReleaseJob(Platform& platform, HANDLE job);

@@ -10,10 +10,21 @@
 namespace {
 
 // What OnConsoleEvent acts on: Windows calls it on a thread of its own, with the event alone. The
-// job is there only while the program runs in it, and whichever thread takes it first is the one
-// that lifts its limit.
+// job's handle stays valid for as long as the handler can take it.
 Platform* eventPlatform = nullptr;
 std::atomic<HANDLE> runningJob{nullptr};
+
+// Once the program has ended by itself, can no longer be waited for, or did not start: lifts the
+// job's limit, so that a program left running goes on, and closes it. The console event handler may
+// lift it at the same time, which does no harm; the handle is closed only once the handler can no
+// longer take it. While the limit stands the handle is never closed, since that would end the
+// launcher too. True when the job was released.
+bool ReleaseJob(Platform& platform, HANDLE job) {
+  if (job == nullptr || !LiftKillOnClose(platform, job)) return false;
+  runningJob = nullptr;
+  platform.CloseHandle(job);
+  return true;
+}
 
 }  // namespace
 
@@ -38,11 +49,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: ending = L"Windows is shutting down"; break;
     default: return FALSE;
   }
-  const HANDLE job = runningJob.exchange(nullptr);
+  // Lifted before anything else, since Windows ends the launcher when its time is up.
+  const HANDLE job = runningJob;
   if (eventPlatform != nullptr) {
+    if (job != nullptr) LiftKillOnClose(*eventPlatform, job);
     Trace(*eventPlatform, {L"console event: ", ending, L": the launcher ends, and leaves the "
                            L"interpreter to end by itself"});
-    if (job != nullptr) LiftKillOnClose(*eventPlatform, job);
   }
   // Windows' own handler ends the launcher.
   return FALSE;
@@ -66,14 +78,24 @@ std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::strin
   // Without a console there are no console events, so the result does not matter.
   platform.SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // The program file is named in full, so that Windows does not look for it in the working folder.
+  // It starts suspended, so that it runs nothing before it is known to be in the job.
   if (!platform.CreateProcessA(programFile.c_str(), commandLine.data(), &attributes, &attributes,
-                               TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
+                               TRUE, NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr, nullptr,
+                               &startup, &process)) {
     const DWORD error = platform.GetLastError();
-    ReleaseJob(platform, runningJob.exchange(nullptr));
+    ReleaseJob(platform, job);
     return RunFailure{RunFailure::Step::Start, error};
   }
   Trace(platform, {L"interpreter started: process ", DecimalText(process.dwProcessId)});
   if (job != nullptr) KeepInJob(platform, job, process.hProcess);
+  if (platform.ResumeThread(process.hThread) == static_cast<DWORD>(-1)) {
+    const DWORD error = platform.GetLastError();
+    platform.TerminateProcess(process.hProcess, ExitStatusNotStarted);
+    platform.CloseHandle(process.hProcess);
+    platform.CloseHandle(process.hThread);
+    ReleaseJob(platform, job);
+    return RunFailure{RunFailure::Step::Start, error};
+  }
 
   DWORD waited;
   do {
@@ -92,8 +114,7 @@ std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::strin
     // The program may still run: it is left to run on, rather than ended with the launcher.
     failure = RunFailure{RunFailure::Step::Wait, platform.GetLastError()};
   }
-  // Taken back from the console event handler, unless it has already lifted the limit.
-  if (runningJob.exchange(nullptr) != nullptr && ReleaseJob(platform, job)) {
+  if (ReleaseJob(platform, job)) {
     Trace(platform, {L"job: limit lifted, so programs the interpreter left running go on"});
   }
 

@@ -87,6 +87,8 @@ class Platform {
                               SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
                               DWORD creationFlags, void* environment, LPCSTR currentFolder,
                               STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInfo) = 0;
+  virtual DWORD ResumeThread(HANDLE thread) = 0;
+  virtual BOOL TerminateProcess(HANDLE process, UINT exitCode) = 0;
   virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) = 0;
   virtual BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) = 0;
   virtual BOOL CloseHandle(HANDLE handle) = 0;

@@ -192,6 +192,10 @@ class Win32Platform final : public Platform {
                             inheritHandles, creationFlags, environment, currentFolder, startupInfo,
                             processInfo);
   }
+  DWORD ResumeThread(HANDLE thread) override { return ::ResumeThread(thread); }
+  BOOL TerminateProcess(HANDLE process, UINT exitCode) override {
+    return ::TerminateProcess(process, exitCode);
+  }
   DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) override {
     return ::WaitForSingleObject(handle, milliseconds);
   }

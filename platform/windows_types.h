@@ -88,14 +88,13 @@ constexpr DWORD LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 0x102;
 constexpr DWORD WAIT_FAILED = static_cast<DWORD>(-1);
+constexpr DWORD CREATE_SUSPENDED = 0x4;
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
 
 constexpr DWORD JOB_OBJECT_LIMIT_BREAKAWAY_OK = 0x800;
 constexpr DWORD JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE = 0x2000;
 
 constexpr UINT MB_ICONWARNING = 0x30;
-constexpr int UOI_FLAGS = 1;
-constexpr DWORD WSF_VISIBLE = 1;
 constexpr UINT MB_ICONINFORMATION = 0x40;
 
 constexpr DWORD CTRL_C_EVENT = 0;
@@ -217,6 +216,8 @@ struct JOBOBJECT_EXTENDED_LIMIT_INFORMATION {
   SIZE_T PeakJobMemoryUsed;
 };
 
+constexpr int UOI_FLAGS = 1;
+constexpr DWORD WSF_VISIBLE = 1;
 struct USEROBJECTFLAGS {
   BOOL fInherit;
   BOOL fReserved;

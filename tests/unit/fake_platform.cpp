@@ -690,10 +690,36 @@ BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
   for (const Job& job : jobs) {
     if (job.holdsLauncher && !startsOutsideTheJob) jobLimit = job.limitFlags;
   }
+  const bool suspended = (creationFlags & CREATE_SUSPENDED) != 0;
   children.push_back(Child{application, *file, commandLine, files.workingFolder, settings,
-                           standardOutput, jobLimit});
+                           standardOutput, jobLimit, !suspended && !jobLimit, suspended, std::nullopt});
   openHandles.insert({"process", "thread"});
   *processInfo = PROCESS_INFORMATION{ProcessHandle, ThreadHandle, 1000, 1001};
+  return TRUE;
+}
+
+DWORD FakePlatform::ResumeThread(HANDLE thread) {
+  Record("ResumeThread(" + NameOf(thread) + ")");
+  const DWORD error = thread != ThreadHandle || children.empty() || openHandles.count("thread") == 0
+                          ? ERROR_INVALID_HANDLE
+                          : resumeError;
+  if (error != ERROR_SUCCESS) {
+    Fail(error);
+    return static_cast<DWORD>(-1);
+  }
+  Child& child = children.back();
+  const DWORD count = child.suspended ? 1 : 0;
+  if (child.suspended && !child.jobLimit) child.ranOutsideAJob = true;
+  child.suspended = false;
+  return count;
+}
+
+BOOL FakePlatform::TerminateProcess(HANDLE process, UINT exitCode) {
+  Record("TerminateProcess(" + NameOf(process) + ", " + std::to_string(exitCode) + ")");
+  if (process != ProcessHandle || children.empty() || openHandles.count("process") == 0) {
+    return Fail(ERROR_INVALID_HANDLE);
+  }
+  children.back().terminatedWith = exitCode;
   return TRUE;
 }
 

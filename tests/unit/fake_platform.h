@@ -66,6 +66,7 @@ class FakePlatform : public Platform {
   DWORD createProcessError = ERROR_SUCCESS;   // when set, CreateProcessA of an existing file fails so
   std::deque<DWORD> waitResults;              // WaitForSingleObject's answers, then WAIT_OBJECT_0
   DWORD waitError = ERROR_INVALID_HANDLE;     // the error of a WAIT_FAILED
+  DWORD resumeError = ERROR_SUCCESS;          // when set, ResumeThread fails so
   DWORD childExitCode = 0;
   DWORD exitCodeError = ERROR_SUCCESS;        // when set, GetExitCodeProcess fails so
   // A console event that reaches the launcher during its first wait, as the console's window is
@@ -135,6 +136,10 @@ class FakePlatform : public Platform {
     // The limit flags of the job it started in or was put in, which it cannot leave; none outside
     // a job.
     std::optional<DWORD> jobLimit;
+    // Whether it ran an instruction outside a job: it started outside one and was resumed so.
+    bool ranOutsideAJob = false;
+    bool suspended = false;
+    std::optional<UINT> terminatedWith;
   };
   std::vector<Child> children;
   std::set<std::string> openHandles;  // "process", "thread"
@@ -203,6 +208,8 @@ class FakePlatform : public Platform {
                       SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
                       DWORD creationFlags, void* environment, LPCSTR currentFolder,
                       STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInfo) override;
+  DWORD ResumeThread(HANDLE thread) override;
+  BOOL TerminateProcess(HANDLE process, UINT exitCode) override;
   DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) override;
   BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) override;
   BOOL CloseHandle(HANDLE handle) override;

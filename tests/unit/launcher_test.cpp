@@ -49,8 +49,10 @@ TEST(LauncherMainTest, ADroppedFileRunsTheInterpreterInItsFolder) {
   EXPECT_EQ(child.application, R"(C:\bin\Tolvane.exe)");
   EXPECT_EQ(child.commandLine, R"(Tolvane.exe "C:\work\demo.bas")");
   EXPECT_EQ(child.workingFolder, LR"(C:\work)");
-  // In the same console, with the inheritable handles and the launcher's environment.
-  EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup");
+  // In the same console, with the inheritable handles and the launcher's environment; suspended
+  // until it is in the launcher's job, then resumed.
+  EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x24, NULL, NULL, default startup");
+  EXPECT_FALSE(child.suspended);
   EXPECT_TRUE(platform.openHandles.empty());
 }
 

@@ -36,8 +36,10 @@ TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
   const FakePlatform::Child& child = platform.children.front();
   EXPECT_EQ(child.application, ProgramFile);
   EXPECT_EQ(child.commandLine, R"(Tolvane.exe "C:\work\demo.bas")");
-  // In the same console, working folder and environment, with the inheritable handles.
-  EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup");
+  // In the same console, working folder and environment, with the inheritable handles; suspended
+  // until it is in the job, then resumed.
+  EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x24, NULL, NULL, default startup");
+  EXPECT_FALSE(child.suspended);
   EXPECT_EQ(child.workingFolder, LR"(C:\start)");
   EXPECT_EQ(platform.controlHandler, &OnConsoleEvent);
   EXPECT_TRUE(platform.openHandles.empty());
@@ -127,9 +129,7 @@ TEST(RunProgramAndWaitTest, TheProgramStartsInAJobThatEndsWithTheLauncherUntilIt
   ASSERT_EQ(platform.children.size(), 1u);
   // A program it starts may leave it by asking to (CREATE_BREAKAWAY_FROM_JOB), and only so.
   EXPECT_EQ(platform.children.front().jobLimit, RunningLimit);
-  // Its start is as without a job: the same console, flags and handles.
-  EXPECT_EQ(platform.children.front().settings,
-            "inheritable, inheritable, TRUE, 0x20, NULL, NULL, default startup");
+  EXPECT_FALSE(platform.children.front().ranOutsideAJob);
   EXPECT_EQ(platform.CallsTo({"CreateJobObjectW"}),
             std::vector<std::string>{"CreateJobObjectW(NULL, NULL)"});
   ASSERT_EQ(platform.jobs.size(), 1u);
@@ -196,6 +196,20 @@ TEST(RunProgramAndWaitTest, ALimitThatCannotBeClearedStaysUntilTheLauncherEnds) 
   EXPECT_EQ(platform.standardError.find("limit lifted"), std::string::npos) << platform.standardError;
 }
 
+// A program that cannot be resumed from its suspended start is ended, not left suspended for ever.
+TEST(RunProgramAndWaitTest, AProgramThatCannotBeResumedIsEndedAndItsStartFails) {
+  FakePlatform platform;
+  platform.resumeError = ERROR_ACCESS_DENIED;
+  DWORD exitStatus = 0;
+  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)),
+            "start error 5");
+  ASSERT_EQ(platform.children.size(), 1u);
+  EXPECT_TRUE(platform.children.front().terminatedWith.has_value());
+  EXPECT_TRUE(platform.CallsTo({"WaitForSingleObject"}).empty());
+  EXPECT_TRUE(platform.openHandles.empty());
+  EXPECT_FALSE(platform.endedByJob);
+}
+
 TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
   FakePlatform platform;
   platform.createProcessError = ERROR_BAD_EXE_FORMAT;
@@ -256,6 +270,9 @@ TEST(RunProgramAndWaitTest, AProgramStartedOutsideTheJobIsPutIn) {
     RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus);
     ASSERT_EQ(platform.children.size(), 1u);
     EXPECT_EQ(platform.children.front().jobLimit, RunningLimit);
+    // Put in before it ran a single instruction, and so before it could start anything.
+    EXPECT_FALSE(platform.children.front().ranOutsideAJob);
+    EXPECT_FALSE(platform.children.front().suspended);
     EXPECT_NE(platform.standardError.find(outside ? "trace: job: the interpreter started outside it"
                                                   : "trace: job: the interpreter is in it"),
               std::string::npos)
