@@ -30,8 +30,12 @@ std::vector<NearMissFile> NearMissesOf(Platform& platform, const std::wstring& f
     NearMiss kind = NearMiss::Folder;
     if (entry.size() > name.size()) {
       if (isFolder) continue;
-      kind = SameName(platform, entry.substr(name.size()), L".lnk") ? NearMiss::Shortcut
-                                                                    : NearMiss::OtherName;
+      // Explorer names a shortcut "Tolvane.exe - Shortcut.lnk".
+      const std::wstring_view lnk = L".lnk";
+      kind = entry.size() >= name.size() + lnk.size() &&
+                     SameName(platform, entry.substr(entry.size() - lnk.size()), lnk)
+                 ? NearMiss::Shortcut
+                 : NearMiss::OtherName;
     } else if (!isFolder) {
       continue;
     }

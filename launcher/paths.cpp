@@ -29,7 +29,7 @@ AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
       Trace(platform, {L"short name ", shortForm, L" not taken for ", path, L": it names ",
                        longForm.empty() ? std::wstring_view(L"no file that can be read back")
                                         : std::wstring_view(longForm),
-                       L", another file"});
+                       longForm.empty() ? L"" : L", another file"});
     }
     return {{}, {Reason::ShortNameOfAnother, path}};
   }

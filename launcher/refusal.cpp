@@ -97,7 +97,9 @@ constexpr NearMissWords NearMissTable[] = {
     {NearMiss::OtherName,
      L" %m is there, but its name is not %i: if it is the interpreter, rename it to %i (Explorer "
      L"can hide the .exe at the end of a name)."},
-    {NearMiss::Folder, L" %m is a folder, not the program: put the file %i itself there."},
+    {NearMiss::Folder,
+     L" %m is a folder, not the program: rename or remove the folder, and put the file %i there in "
+     L"its place."},
     {NearMiss::Shortcut,
      L" %m is a shortcut, which the launcher does not follow: put the file %i itself there."},
 };

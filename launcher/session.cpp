@@ -11,7 +11,7 @@ namespace {
 // for the terminal's own window, which is on the screen.
 constexpr std::wstring_view PseudoConsoleClass = L"PseudoConsoleWindow";
 
-bool No(Platform& platform, const wchar_t* why) {
+bool NoBox(Platform& platform, const wchar_t* why) {
   Trace(platform, {L"no box: ", why});
   return false;
 }
@@ -20,17 +20,17 @@ bool No(Platform& platform, const wchar_t* why) {
 
 bool PersonCanAnswerBox(Platform& platform) {
   const HWND window = platform.GetConsoleWindow();
-  if (window == nullptr) return No(platform, L"the console has no window");
+  if (window == nullptr) return NoBox(platform, L"the console has no window");
   DWORD session = 0;
   if (platform.ProcessIdToSessionId(platform.GetCurrentProcessId(), &session) && session == 0) {
-    return No(platform, L"the launcher runs in session 0, where no one sees a window");
+    return NoBox(platform, L"the launcher runs in session 0, where no one sees a window");
   }
   USEROBJECTFLAGS station{};
   DWORD needed = 0;
   if (!platform.GetUserObjectInformationW(platform.GetProcessWindowStation(), UOI_FLAGS, &station,
                                           sizeof station, &needed) ||
       (station.dwFlags & WSF_VISIBLE) == 0) {
-    return No(platform, L"the launcher's window station is not the one on the screen");
+    return NoBox(platform, L"the launcher's window station is not the one on the screen");
   }
   if (platform.IsWindowVisible(window)) {
     Trace(platform, {L"box: the console's window is on the screen"});
@@ -42,5 +42,5 @@ bool PersonCanAnswerBox(Platform& platform) {
     Trace(platform, {L"box: the console is a terminal's, which shows it"});
     return true;
   }
-  return No(platform, L"the console's window is not on the screen");
+  return NoBox(platform, L"the console's window is not on the screen");
 }

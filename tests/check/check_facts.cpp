@@ -132,7 +132,7 @@ void SayFacts(const CheckLayout& layout, const Machine& machine, const std::wstr
           std::wstring(machine.windows11 ? L"bare names only (build 22000 on)"
                                          : L"with any extension too (before build 22000)"),
       L"  the layout's volume: " + Volume(machine),
-      L"  the layout's drive X:: made with " + layout.madeBy,
+      L"  the layout's drive: X:, made with " + layout.madeBy,
       L"  LongPathsEnabled: " +
           RegistryNumber(HKEY_LOCAL_MACHINE, LR"(SYSTEM\CurrentControlSet\Control\FileSystem)",
                          L"LongPathsEnabled"),

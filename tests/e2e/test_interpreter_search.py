@@ -83,8 +83,8 @@ class InterpreterSearchTest(unittest.TestCase):
                 ("Tolvane.exe.exe", False, "is there, but its name is not Tolvane.exe: if it is the "
                  "interpreter, rename it to Tolvane.exe (Explorer can hide the .exe at the end of a "
                  "name)."),
-                ("Tolvane.exe", True, "is a folder, not the program: put the file Tolvane.exe "
-                 "itself there."),
+                ("Tolvane.exe", True, "is a folder, not the program: rename or remove the folder, "
+                 "and put the file Tolvane.exe there in its place."),
                 ("Tolvane.exe.lnk", False, "is a shortcut, which the launcher does not follow: put "
                  "the file Tolvane.exe itself there.")):
             with self.subTest(name):

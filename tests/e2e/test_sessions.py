@@ -19,11 +19,13 @@ SESSIONS = ("desktop",)
 CREATE_NEW_CONSOLE = 0x10
 CREATE_NO_WINDOW = 0x08000000
 
-# How each kind of session is made, through process_tool.exe.
+# How each kind of session is made, through process_tool.exe, and the reason the trace gives for
+# showing no box there.
 UNSEEN = {
-    "CREATE_NO_WINDOW": ("--flags", f"{CREATE_NO_WINDOW:x}"),
+    "CREATE_NO_WINDOW": (("--flags", f"{CREATE_NO_WINDOW:x}"), "the console has no window"),
     "a window station that is not visible": (
-        "--station", "TolvaneUnseen", "--flags", f"{CREATE_NEW_CONSOLE:x}"),
+        ("--station", "TolvaneUnseen", "--flags", f"{CREATE_NEW_CONSOLE:x}"),
+        "the launcher's window station is not the one on the screen"),
 }
 
 
@@ -34,11 +36,14 @@ class SessionsTest(unittest.TestCase):
 
     def start(self, session, line):
         """Runs the launcher with the command line line in such a session, with pipes for its
-        standard handles; one that has not ended within 10 seconds is ended, and the test fails. (It
-        ends in well under a second.)"""
-        command = ["wine", str(BUILD / "process_tool.exe"), "start", *UNSEEN[session],
+        standard handles and the trace on; one that has not ended within 10 seconds is ended, and
+        the test fails. (It ends in well under a second.) Returns its exit status, standard output
+        and standard error less the trace, once the trace has told why it showed no box."""
+        options, why = UNSEEN[session]
+        command = ["wine", str(BUILD / "process_tool.exe"), "start", *options,
                    "--std-handles", windows_path(self.layout.launcher), line.encode(CODEC).hex()]
-        with subprocess.Popen(command, cwd=self.layout.start, env=environment(),
+        with subprocess.Popen(command, cwd=self.layout.start,
+                              env=environment(TOLVANE_LAUNCHER_TRACE="1"),
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, start_new_session=True) as launcher:
             try:
@@ -47,7 +52,10 @@ class SessionsTest(unittest.TestCase):
                 # The pipes are closed unread: a program of the session may still hold them.
                 os.killpg(launcher.pid, signal.SIGKILL)
                 self.fail(f"the launcher waited on a box that nobody can see ({session})")
-        return launcher.returncode, stdout, stderr
+        lines = stderr.split(b"\r\n")
+        self.assertIn(f"trace: no box: {why}".encode(), lines)
+        return (launcher.returncode, stdout,
+                b"".join(line + b"\r\n" for line in lines[:-1] if not line.startswith(b"trace: ")))
 
     def test_the_usage_notice_goes_to_standard_error_and_the_launcher_ends_at_once(self):
         for session in UNSEEN:

@@ -365,14 +365,18 @@ TEST(LauncherMainTest, WithoutAnInterpreterItsNearMissesAreNamed) {
                    "of a name).",
        {"C:\\bin\\TOLVANE.EXE.txt (the launcher's folder): not taken"}},
       {"a folder of its name", {}, {L"Tolvane.exe"},
-       lookedFor + " C:\\bin\\Tolvane.exe is a folder, not the program: put the file Tolvane.exe "
-                   "itself there.",
+       lookedFor + " C:\\bin\\Tolvane.exe is a folder, not the program: rename or remove the "
+                   "folder, and put the file Tolvane.exe there in its place.",
        {"interpreter: C:\\bin\\Tolvane.exe (the launcher's folder): passed over: a folder"}},
       {"a shortcut", {L"Tolvane.exe.lnk"}, {},
        lookedFor + " C:\\bin\\Tolvane.exe.lnk is a shortcut, which the launcher does not follow: "
                    "put the file Tolvane.exe itself there.",
        {"interpreter: C:\\bin\\Tolvane.exe.lnk (the launcher's folder): not taken: a shortcut, "
         "which is not followed, to Tolvane.exe"}},
+      {"a shortcut as Explorer names it", {L"Tolvane.exe - Shortcut.lnk"}, {},
+       lookedFor + " C:\\bin\\Tolvane.exe - Shortcut.lnk is a shortcut, which the launcher does not "
+                   "follow: put the file Tolvane.exe itself there.",
+       {}},
       {"two, in the order of their names", {L"Tolvane.exe.lnk", L"Tolvane.exe.exe"}, {},
        lookedFor + renamed +
            " C:\\bin\\Tolvane.exe.lnk is a shortcut, which the launcher does not follow: put the "

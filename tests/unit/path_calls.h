@@ -1,8 +1,9 @@
 // The path calls that the launcher makes, as one table of questions and the platform's answers. The
 // same rows run natively against the in-memory file system (path_calls_test.cpp) and under Wine
 // against kernel32 in a real folder (tests/e2e/path_calls_main.cpp, test_path_calls.py), and on any
-// Windows in windows-check.exe (tests/check), so that the fake answers as Windows does. Where Wine answers otherwise than Windows, the row says so and
-// why, and the fake follows Windows. Add a row whenever the fake is found to answer otherwise.
+// Windows in windows-check.exe (tests/check), so that the fake answers as Windows does. Where Wine
+// answers otherwise than Windows, the row says so and why, and the fake follows Windows. Add a row
+// whenever the fake is found to answer otherwise.
 #pragma once
 
 #include <string>
