@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cwctype>
 
+#include "tests/unit/upper_case.h"
+
 namespace {
 
 HANDLE const StandardOutputHandle = reinterpret_cast<HANDLE>(0x11);
@@ -490,12 +492,10 @@ DWORD FakePlatform::GetFileAttributesA(LPCSTR path) {
   Record("GetFileAttributesA(" + Text(path) + ")");
   std::wstring wide;
   if (!AnsiPathFits(path, wide)) return INVALID_FILE_ATTRIBUTES;
-  const std::optional<std::wstring> found = files.Find(wide);
-  if (!found) {
-    lastError_ = ERROR_FILE_NOT_FOUND;
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  return files.IsFolder(*found) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  DWORD error = ERROR_SUCCESS;
+  const DWORD attributes = files.Attributes(wide, error);
+  if (attributes == INVALID_FILE_ATTRIBUTES) lastError_ = error;
+  return attributes;
 }
 
 DWORD FakePlatform::GetFileAttributesW(LPCWSTR path) {
@@ -560,8 +560,13 @@ int FakePlatform::CompareStringOrdinal(LPCWSTR first, int firstLength, LPCWSTR s
   const std::wstring a = firstLength < 0 ? std::wstring(first) : std::wstring(first, firstLength);
   const std::wstring b =
       secondLength < 0 ? std::wstring(second) : std::wstring(second, secondLength);
-  const bool same = ignoreCase ? FakeFileSystem::SameName(a, b) : a == b;
-  return same ? CSTR_EQUAL : (a < b ? 1 : 3);
+  // Ignoring case, the names are compared in upper case, unit by unit.
+  const auto folded = [&](std::wstring text) {
+    if (ignoreCase) std::transform(text.begin(), text.end(), text.begin(), UpperCaseOf);
+    return text;
+  };
+  const int order = folded(a).compare(folded(b));
+  return order == 0 ? CSTR_EQUAL : order < 0 ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
 }
 
 BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
