@@ -30,6 +30,14 @@ std::size_t FirstRewrittenPart(std::wstring_view path) {
 
 bool Absent(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// What the exact lookup of a name answers when no file can be there: not found, or a name that no
+// file can have (a control character or a bar in it, a part too long for a name), which is as
+// missing as a file that is not there.
+bool CannotBeThere(DWORD error) {
+  return Absent(error) || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+         error == ERROR_FILENAME_EXCED_RANGE;
+}
+
 // An entry of a folder's listing, which holds the true names, where a lookup by name would rewrite
 // the name on the way (Wine finds Case.bas for CASE.BAS.).
 struct ListedEntry {
@@ -125,7 +133,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   if (platform.GetFileAttributesW(ExtendedLengthPathOf(spelled).c_str()) ==
       INVALID_FILE_ATTRIBUTES) {
     const DWORD error = platform.GetLastError();
-    if (!Absent(error)) return Refusal{Reason::LookupFailed, name, error};
+    if (!CannotBeThere(error)) return Refusal{Reason::LookupFailed, name, error};
     return absent();
   }
   // Every part's short name is read from the listing, since a short name that another entry bears as

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -635,6 +636,16 @@ const RewrittenNameCase RewrittenNameCases[] = {
      L"C:prog.bas.", R"(C:\start\PROG~1EX.BAS)", LR"(C:\start\prog.bas.)", nullptr},
     {"a dot typed for a file that has none", {}, LR"(C:\work\demo.bas.)", R"(C:\work\demo.bas.)",
      LR"(C:\work\demo.bas)", nullptr},
+    // A name that no file can have is missing, as a file that is not there: the interpreter says so.
+    {"a control character and a trailing dot", {}, L"C:\\work\\a\x1f" L"b.",
+     "C:\\work\\a\x1f" "b.", L"", nullptr},
+    {"a bar and a trailing dot", {}, LR"(C:\work\a|b.bas.)", R"(C:\work\a|b.bas.)", L"", nullptr},
+    {"a trailing dot whose exact lookup finds a path too long for a name", {},
+     LR"(C:\work\demo.bas.)", R"(C:\work\demo.bas.)", LR"(C:\work\demo.bas)", nullptr, true,
+     "GetFileAttributesW", ERROR_FILENAME_EXCED_RANGE},
+    {"a trailing dot whose exact lookup finds a bad path", {}, LR"(C:\work\demo.bas.)",
+     R"(C:\work\demo.bas.)", LR"(C:\work\demo.bas)", nullptr, true, "GetFileAttributesW",
+     ERROR_BAD_PATHNAME},
     {"a folder's dot that .. climbs out of", {{LR"(C:\work\dir.\)", L""}},
      LR"(C:\work\dir.\..\demo.bas)", R"(C:\work\dir.\..\demo.bas)", LR"(C:\work\demo.bas)", nullptr},
     {"a trailing dot on a volume without short names",
@@ -683,7 +694,9 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
       platform.files.AddFile(path, shortName);
     }
   }
-  const bool quoted = c.parameter.find(L' ') != std::wstring::npos;
+  // Quoted where a unit would end the parameter otherwise: a space or a control character.
+  const bool quoted = std::any_of(c.parameter.begin(), c.parameter.end(),
+                                  [](wchar_t unit) { return unit <= L' '; });
   platform.callersCommandLine =
       L"TolvaneLauncher.exe " + (quoted ? L"\"" + c.parameter + L"\"" : c.parameter);
   platform.consoleProcessCount = 1;
@@ -697,7 +710,8 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
     EXPECT_EQ(Launch(platform), 0u);
     EXPECT_EQ(CommandLines(platform),
               std::vector<std::string>{"Tolvane.exe \"" + std::string(c.argument) + "\""});
-    EXPECT_EQ(OpenedFile(platform), c.opened);
+    // No file opened is a missing one, which the interpreter reports.
+    EXPECT_EQ(OpenedFile(platform).value_or(L""), c.opened);
     EXPECT_EQ(platform.standardError, "");
   }
 }
