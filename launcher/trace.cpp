@@ -8,6 +8,7 @@
 namespace {
 
 bool IsHighSurrogate(WCHAR unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(WCHAR unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 std::wstring CodeOf(unsigned code) {
   std::wstring digits;
@@ -22,7 +23,10 @@ std::wstring WithCodes(Platform& platform, std::wstring_view line) {
   if (ExactAnsiOf(platform, line)) return std::wstring(line);
   std::wstring result;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const bool pair = IsHighSurrogate(line[i]) && i + 1 < line.size();
+    // A character beyond the first 65,536 is a high surrogate and a low one; either alone is a
+    // unit of its own.
+    const bool pair =
+        IsHighSurrogate(line[i]) && i + 1 < line.size() && IsLowSurrogate(line[i + 1]);
     const std::wstring_view character = line.substr(i, pair ? 2 : 1);
     if (line[i] < 0x80 || ExactAnsiOf(platform, character)) {
       result += character;

@@ -214,4 +214,22 @@ TEST(TraceTest, AConsoleShowsTheCharactersAFileOrPipeTheirCodes) {
   }
 }
 
+// A surrogate that is not half of a pair shows as its own code, and the units after it as they are.
+TEST(TraceTest, ALoneSurrogateShowsAsItsCode) {
+  const struct {
+    std::wstring line;
+    std::string shown;
+  } cases[] = {
+      {L"x\xD800" L"AB.bas", "trace: x{U+D800}AB.bas\r\n"},
+      {L"x\xD800\xD83D\xDE00.bas", "trace: x{U+D800}{U+1F600}.bas\r\n"},
+      {L"x\xDE00\xD83D.bas", "trace: x{U+DE00}{U+D83D}.bas\r\n"},
+      {L"x\xD800", "trace: x{U+D800}\r\n"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform = Dropped(L"1");
+    Trace(platform, {c.line});
+    EXPECT_EQ(platform.standardError, c.shown);
+  }
+}
+
 }  // namespace
