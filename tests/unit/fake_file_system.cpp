@@ -5,8 +5,8 @@
 
 #include "tests/unit/upper_case.h"
 
-// The model's own reading of paths, written from Windows' documented behaviour and what the table of
-// path calls measured, and shared with nothing of the launcher's: a wrong rule in the launcher
+// The model's own reading of paths, written from Windows' documented behaviour and what the table
+// of path calls measured, and shared with nothing of the launcher's: a wrong rule in the launcher
 // then shows as a difference, never as two mistakes that agree.
 namespace {
 
@@ -181,7 +181,9 @@ void FakeFileSystem::Add(const std::wstring& path, const std::wstring& shortName
   for (Entry& root : volumes_) {
     if (SameName(root.name, split.volume)) volume = &root;
   }
-  if (volume == nullptr) volume = &volumes_.emplace_back(Entry{split.volume, split.volume, true, {}});
+  if (volume == nullptr) {
+    volume = &volumes_.emplace_back(Entry{split.volume, split.volume, true, {}});
+  }
   // An entry that is there already, in any case, keeps its name, as a file system keeps it when it
   // is made again; a short name given replaces its own.
   Entry* at = volume;
@@ -204,7 +206,8 @@ void FakeFileSystem::Remove(const std::wstring& path) {
   const Walk walk = Look(FullPath(path));
   if (!walk.found || walk.entries.size() < 2) return;
   // The walk's entries are this file system's own.
-  std::vector<Entry>& siblings = const_cast<Entry*>(walk.entries[walk.entries.size() - 2])->children;
+  Entry& folder = const_cast<Entry&>(*walk.entries[walk.entries.size() - 2]);
+  std::vector<Entry>& siblings = folder.children;
   siblings.erase(siblings.begin() + (walk.entries.back() - siblings.data()));
 }
 

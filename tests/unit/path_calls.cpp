@@ -303,8 +303,9 @@ std::wstring CodeOf(WCHAR unit) {
 
 // CompareStringOrdinal, case ignored, of each unit of the range "FIRST-LAST" (hexadecimal) with the
 // next in the order of the units' upper case in the model (upper_case.h): "as the model folds" when
-// the platform finds each pair equal or in order just as the model does, so that it folds every unit
-// as the model does, or would sort it with the same neighbours; otherwise the first pairs that differ.
+// the platform finds each pair equal or in order just as the model does, so that it folds every
+// unit as the model does, or would sort it with the same neighbours; otherwise the first pairs that
+// differ.
 std::wstring CaseOrderOf(Platform& platform, const std::wstring& range) {
   const std::size_t dash = range.find(L'-');
   const unsigned first = std::wcstoul(range.c_str(), nullptr, 16);
@@ -316,7 +317,8 @@ std::wstring CaseOrderOf(Platform& platform, const std::wstring& range) {
   std::wstring differences;
   int shown = 0;
   for (std::size_t i = 0; i + 1 < units.size() && shown < 8; ++i) {
-    const int model = UpperCaseOf(units[i]) == UpperCaseOf(units[i + 1]) ? CSTR_EQUAL : CSTR_LESS_THAN;
+    const int model =
+        UpperCaseOf(units[i]) == UpperCaseOf(units[i + 1]) ? CSTR_EQUAL : CSTR_LESS_THAN;
     const int answer = platform.CompareStringOrdinal(&units[i], 1, &units[i + 1], 1, TRUE);
     if (answer == model) continue;
     differences += (differences.empty() ? L"" : L", ") + CodeOf(units[i]) +
