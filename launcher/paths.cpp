@@ -153,11 +153,15 @@ bool ChangeWorkingFolder(Platform& platform, const std::string& folder) {
 }
 
 std::string WorkingFolder(Platform& platform) {
+  return ReadableAnsiOf(platform, WorkingFolderShown(platform));
+}
+
+std::wstring WorkingFolderShown(Platform& platform) {
   const std::wstring folder = FetchText<WCHAR>(
       [&](LPWSTR buffer, DWORD size) { return platform.GetCurrentDirectoryW(size, buffer); });
   if (folder.empty()) return {};
-  AnsiPath ansi = AnsiPathOf(platform, folder);
-  return ansi.path.empty() ? ReadableAnsiOf(platform, folder) : std::move(ansi.path);
+  const AnsiPath ansi = AnsiPathOf(platform, folder);
+  return ansi.path.empty() ? folder : WideOf(platform, ansi.path);
 }
 
 std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {

@@ -164,6 +164,21 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   return std::move(*exact);
 }
 
+// A file on a drive that keeps no short names, whose path the code page cannot hold: when it holds
+// the file's own name, the interpreter is given that name, from its folder, which the launcher
+// enters by its characters; otherwise nothing can name it to the interpreter.
+std::variant<ProgramPath, Refusal> ThroughItsFolder(Platform& platform, const std::wstring& name,
+                                                    const std::wstring& full) {
+  const std::size_t cut = full.rfind(L'\\') + 1;
+  std::optional<std::string> fileName = ExactAnsiOf(platform, full.substr(cut));
+  if (!fileName || fileName->empty()) return Refusal{Reason::DriveWithoutShortNames, name};
+  // The interpreter's own full path of it must fit an ANSI program.
+  if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, name};
+  Trace(platform, {L"no short form: the interpreter is given the file's name from its folder, ",
+                   L"which is entered by its characters"});
+  return ProgramPath{std::move(*fileName), {}, {}, full.substr(0, cut)};
+}
+
 }  // namespace
 
 std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
@@ -206,6 +221,11 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
     file = std::move(*shortForm);
   } else if (!exact) {
     AnsiPath ansi = AnsiPathOf(platform, name);
+    if (ansi.whyNot.reason == Reason::NoShortName && ansi.path.empty()) {
+      std::variant<ProgramPath, Refusal> through = ThroughItsFolder(platform, name, full);
+      if (Refusal* refusal = std::get_if<Refusal>(&through)) return std::move(*refusal);
+      return std::move(std::get<ProgramPath>(through));
+    }
     if (ansi.path.empty()) return std::move(ansi.whyNot);
     file = std::move(ansi.path);
     if (Tracing(platform) && WideOf(platform, file) != name) {

@@ -483,6 +483,17 @@ BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
   return TRUE;
 }
 
+// The launcher declares itself aware of long paths, and the wide function takes any length.
+BOOL FakePlatform::SetCurrentDirectoryW(LPCWSTR folder) {
+  Record("SetCurrentDirectoryW(" + Text(folder) + ")");
+  std::wstring full = files.FullPath(folder);
+  if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  const std::optional<std::wstring> found = files.Find(folder);
+  if (!found || !files.IsFolder(*found)) return Fail(ERROR_FILE_NOT_FOUND);
+  files.workingFolder = full;
+  return TRUE;
+}
+
 DWORD FakePlatform::GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
   Record("GetCurrentDirectoryW(" + std::to_string(size) + ")");
   return Answer(files.workingFolder, buffer, size);

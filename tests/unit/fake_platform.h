@@ -152,6 +152,7 @@ class FakePlatform : public Platform {
   DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
   DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
   BOOL SetCurrentDirectoryA(LPCSTR folder) override;
+  BOOL SetCurrentDirectoryW(LPCWSTR folder) override;
   DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) override;
   DWORD GetFileAttributesA(LPCSTR path) override;
   DWORD GetFileAttributesW(LPCWSTR path) override;

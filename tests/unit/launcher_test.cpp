@@ -491,28 +491,71 @@ TEST(LauncherMainTest, ANameTypedInAnotherCaseRunsItsFile) {
   }
 }
 
-TEST(LauncherMainTest, AFileWithNoExactNameStartsNothingAndSaysWhy) {
-  for (const DWORD processesOnConsole : {0u, 1u}) {
-    SCOPED_TRACE(processesOnConsole);
+// On a drive that keeps no short names (exFAT, ReFS, most data volumes of Windows 10 and 11; Wine
+// makes them everywhere, so this is shown against the fake alone), a folder that the code page
+// cannot name is entered by its characters, and the interpreter is given the file's name alone,
+// which it opens from there; its look-alike is never touched. A console shows the folder as it is.
+TEST(LauncherMainTest, OnADriveWithoutShortNamesAFolderTheCodePageLacksIsEnteredByItsCharacters) {
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console);
     FakePlatform platform;
-    platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
+    platform.standardOutputIsConsole = console;
+    platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\sub\\b.bas";
     platform.files.shortNames = false;
-    platform.files.AddFile(L"C:\\\u0141ukasz\\b.bas");
-    platform.files.AddFile(LR"(C:\Lukasz\b.bas)");
-    platform.consoleProcessCount = processesOnConsole;
-    EXPECT_EQ(Launch(platform), ExitStatusRefused);
-    EXPECT_EQ(platform.standardOutput, "");
-    // A file or pipe cannot hold the name: what the code page lacks shows as a question mark.
-    const std::string reason =
-        "its name cannot be written in code page 1252, and it has no short name";
-    EXPECT_EQ(platform.standardError, "Cannot run C:\\?ukasz\\b.bas: " + reason + "\r\n");
-    EXPECT_TRUE(platform.children.empty());
-    EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
-    // The box shows the real name.
-    EXPECT_EQ(platform.boxes, processesOnConsole == 1
-                                  ? std::vector<FakePlatform::Box>{Warning(
-                                        "Cannot run C:\\Łukasz\\b.bas: " + reason)}
-                                  : std::vector<FakePlatform::Box>{});
+    platform.files.AddFile(L"C:\\\u0141ukasz\\sub\\b.bas");
+    platform.files.AddFile(LR"(C:\Lukasz\sub\b.bas)");
+    platform.files.AddFile(LR"(C:\start\b.bas)");
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(platform.standardError, "");
+    EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "b.bas")"});
+    EXPECT_EQ(OpenedFile(platform), L"C:\\\u0141ukasz\\sub\\b.bas");
+    EXPECT_EQ(platform.standardOutput, std::string("C:\\start\r\n\r\n") +
+                                           (console ? "C:\\Łukasz\\sub" : "C:\\?ukasz\\sub") +
+                                           "\r\n\r\nb.bas\r\n\r\n");
+  }
+}
+
+// Where the code page cannot hold even the file's own name, nothing can name it to the interpreter:
+// the launcher says what to do. Deeper than an ANSI program can open from its folder, it is too deep.
+TEST(LauncherMainTest, OnADriveWithoutShortNamesAFileTheCodePageCannotNameIsRefusedWithWhatToDo) {
+  const std::wstring deep = L"C:\\\u0141ukasz\\" + std::wstring(250, L'd');
+  const struct {
+    const char* what;
+    std::wstring file;
+    std::string shown;  // to a file or pipe
+    std::string reason;
+  } cases[] = {
+      {"its name", L"C:\\work\\\u0141.bas", "C:\\work\\?.bas",
+       "its name cannot be written in code page 1252, and its drive keeps no short names. Copy it "
+       "into a folder such as C:\\BASIC, or give it a name of the code page's characters"},
+      {"its folder's name and its own", L"C:\\\u0141ukasz\\\u0141.bas", "C:\\?ukasz\\?.bas",
+       "its name cannot be written in code page 1252, and its drive keeps no short names. Copy it "
+       "into a folder such as C:\\BASIC, or give it a name of the code page's characters"},
+      {"a folder too deep", deep + L"\\b.bas", "C:\\?ukasz\\" + std::string(250, 'd') + "\\b.bas",
+       "its path is too long for the interpreter, and it has no short form"},
+  };
+  for (const auto& c : cases) {
+    for (const DWORD processesOnConsole : {0u, 1u}) {
+      SCOPED_TRACE(std::string(c.what) + (processesOnConsole ? ", alone on a console" : ""));
+      FakePlatform platform;
+      platform.callersCommandLine = L"TolvaneLauncher.exe " + c.file;
+      platform.files.shortNames = false;
+      platform.files.AddFile(c.file);
+      platform.files.AddFile(LR"(C:\work\L.bas)");
+      platform.consoleProcessCount = processesOnConsole;
+      EXPECT_EQ(Launch(platform), ExitStatusRefused);
+      EXPECT_EQ(platform.standardOutput, "");
+      // A file or pipe cannot hold the name: what the code page lacks shows as a question mark.
+      EXPECT_EQ(platform.standardError, "Cannot run " + c.shown + ": " + c.reason + "\r\n");
+      EXPECT_TRUE(platform.children.empty());
+      EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
+      // The box shows the real name.
+      EXPECT_EQ(platform.boxes,
+                processesOnConsole == 1
+                    ? std::vector<FakePlatform::Box>{Warning("Cannot run " + Utf8(c.file) + ": " +
+                                                             c.reason)}
+                    : std::vector<FakePlatform::Box>{});
+    }
   }
 }
 
