@@ -221,7 +221,11 @@ ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
       }
       continue;
     }
-    const std::string folder = AnsiPathOf(platform, std::wstring(entry)).path;
+    // Taken as a folder, which the path of a program in it passes through: Windows drops every
+    // trailing dot and space of a last part, and one dot of a folder's name.
+    std::wstring folderForm(entry);
+    if (!IsSeparator(folderForm.back())) folderForm += L'\\';
+    const std::string folder = AnsiPathOf(platform, folderForm).path;
     if (folder.empty()) {
       Trace(platform, {L"interpreter: PATH entry ", entry,
                        L" left out: the code page cannot name it exactly, nor its short form"});
