@@ -101,6 +101,7 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
 DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   // Without a console (all standard handles redirected) there is no title to set.
   platform.SetConsoleTitleA(ConsoleTitle);
+  const TraceRequest trace(platform);
 
   const std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
   if (std::holds_alternative<Usage>(parameter)) {

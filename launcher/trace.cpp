@@ -1,5 +1,6 @@
 #include "launcher/trace.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/error_report.h"
@@ -39,14 +40,23 @@ std::wstring WithCodes(Platform& platform, std::wstring_view line) {
   return result;
 }
 
-}  // namespace
-
-bool Tracing(Platform& platform) {
+bool TraceAskedFor(Platform& platform) {
   // Room for one character and its terminator: a longer value answers the size it needs.
   WCHAR value[2] = L"";
   const DWORD length = platform.GetEnvironmentVariableW(TraceVariable, value, 2);
   return length > 1 || (length == 1 && value[0] != L'0');
 }
+
+// The answer of the TraceRequest that lives, if one does. The launcher has one thread.
+std::optional<bool> requested;
+
+}  // namespace
+
+bool Tracing(Platform& platform) { return requested ? *requested : TraceAskedFor(platform); }
+
+TraceRequest::TraceRequest(Platform& platform) { requested = TraceAskedFor(platform); }
+
+TraceRequest::~TraceRequest() { requested.reset(); }
 
 void Trace(Platform& platform, std::initializer_list<std::wstring_view> parts) {
   if (!Tracing(platform)) return;
