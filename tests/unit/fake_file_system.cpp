@@ -27,12 +27,14 @@ std::wstring Upper(std::wstring_view text) {
 bool IsDriveLetter(WCHAR c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 // The parts of text between backslashes, empty ones (of doubled backslashes) left out.
-std::vector<std::wstring> PartsBetweenBackslashes(std::wstring_view text) {
-  std::vector<std::wstring> parts;
+std::vector<std::wstring_view> PartsBetweenBackslashes(std::wstring_view text) {
+  std::vector<std::wstring_view> parts;
+  if (text.empty()) return parts;
+  parts.reserve(8);  // enough for most paths, in one allocation
   std::size_t start = 0;
   for (std::size_t at = 0; at <= text.size(); ++at) {
     if (at == text.size() || text[at] == L'\\') {
-      if (at > start) parts.emplace_back(text.substr(start, at - start));
+      if (at > start) parts.push_back(text.substr(start, at - start));
       start = at + 1;
     }
   }
@@ -40,12 +42,13 @@ std::vector<std::wstring> PartsBetweenBackslashes(std::wstring_view text) {
 }
 
 // A fully qualified path, in its plain or its extended-length form, taken apart: the volume (X: or
-// \\server\share), the root as the path spells it, and the parts after it as they stand.
+// \\server\share), the length of the root as the path spells it, its backslash included, and the
+// parts after it as they stand, which are the path's own.
 struct Split {
   bool qualified = false;
   std::wstring volume;
-  std::wstring rootText;
-  std::vector<std::wstring> parts;
+  std::size_t rootLength = 0;
+  std::vector<std::wstring_view> parts;
   bool endsInBackslash = false;
 };
 
@@ -58,36 +61,33 @@ std::size_t ServerAndShareLength(std::wstring_view text) {
   return share == std::wstring_view::npos ? text.size() : share;
 }
 
-Split SplitOf(std::wstring_view path) {
+// Without withParts, the root alone.
+Split SplitOf(std::wstring_view path, bool withParts = true) {
   Split split;
-  std::wstring_view rest;
   if (StartsWith(path, ExtendedSharePrefix)) {
-    const std::wstring_view after = path.substr(ExtendedSharePrefix.size());
-    const std::size_t length = ServerAndShareLength(after);
+    const std::size_t length = ServerAndShareLength(path.substr(ExtendedSharePrefix.size()));
     if (length == 0) return split;
-    split.volume = L"\\\\" + std::wstring(after.substr(0, length));
-    rest = after.substr(length);
-    split.rootText = std::wstring(path.substr(0, ExtendedSharePrefix.size() + length));
+    split.volume = L"\\\\" + std::wstring(path.substr(ExtendedSharePrefix.size(), length));
+    split.rootLength = ExtendedSharePrefix.size() + length;
   } else {
-    const std::wstring_view plain =
-        StartsWith(path, ExtendedPrefix) ? path.substr(ExtendedPrefix.size()) : path;
-    const std::size_t prefix = path.size() - plain.size();
+    const std::size_t prefix = StartsWith(path, ExtendedPrefix) ? ExtendedPrefix.size() : 0;
+    const std::wstring_view plain = path.substr(prefix);
     if (plain.size() >= 3 && IsDriveLetter(plain[0]) && plain[1] == L':' && plain[2] == L'\\') {
       split.volume = std::wstring(plain.substr(0, 2));
-      rest = plain.substr(2);
-      split.rootText = std::wstring(path.substr(0, prefix + 2));
+      split.rootLength = prefix + 2;
     } else if (prefix == 0 && StartsWith(plain, L"\\\\")) {
       const std::size_t length = ServerAndShareLength(plain.substr(2));
       if (length == 0) return split;
       split.volume = std::wstring(plain.substr(0, 2 + length));
-      rest = plain.substr(2 + length);
-      split.rootText = split.volume;
+      split.rootLength = 2 + length;
     } else {
       return split;
     }
   }
-  if (!rest.empty()) split.rootText += L'\\';
+  const std::wstring_view rest = path.substr(split.rootLength);
+  if (!rest.empty()) ++split.rootLength;
   split.qualified = true;
+  if (!withParts) return split;
   split.parts = PartsBetweenBackslashes(rest);
   split.endsInBackslash = !split.parts.empty() && rest.back() == L'\\';
   return split;
@@ -97,11 +97,11 @@ Split SplitOf(std::wstring_view path) {
 // space, a part before a backslash one trailing dot. "." and ".." are steps, not names; a part of
 // three dots or more is a name, and keeps what remains of it (... before a backslash reads as a
 // folder called ..).
-std::wstring RewrittenPart(std::wstring part, bool last) {
+std::wstring_view RewrittenPart(std::wstring_view part, bool last) {
   if (last) {
-    while (!part.empty() && (part.back() == L'.' || part.back() == L' ')) part.pop_back();
+    while (!part.empty() && (part.back() == L'.' || part.back() == L' ')) part.remove_suffix(1);
   } else if (!part.empty() && part.back() == L'.') {
-    part.pop_back();
+    part.remove_suffix(1);
   }
   return part;
 }
@@ -154,11 +154,15 @@ FakeFileSystem::FakeFileSystem() {
   AddFile(LR"(C:\bin\Tolvane.exe)");
 }
 
-bool FakeFileSystem::SameName(const std::wstring& first, const std::wstring& second) {
-  return first.size() == second.size() && Upper(first) == Upper(second);
+bool FakeFileSystem::SameName(std::wstring_view first, std::wstring_view second) {
+  if (first.size() != second.size()) return false;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (first[i] != second[i] && UpperCaseOf(first[i]) != UpperCaseOf(second[i])) return false;
+  }
+  return true;
 }
 
-FakeFileSystem::Entry* FakeFileSystem::ChildOf(Entry& folder, const std::wstring& name) {
+FakeFileSystem::Entry* FakeFileSystem::ChildOf(Entry& folder, std::wstring_view name) {
   for (Entry& child : folder.children) {
     if (SameName(child.name, name)) return &child;
   }
@@ -188,11 +192,12 @@ void FakeFileSystem::Add(const std::wstring& path, const std::wstring& shortName
   // is made again; a short name given replaces its own.
   Entry* at = volume;
   for (std::size_t i = 0; i < split.parts.size(); ++i) {
-    const std::wstring& name = split.parts[i];
     const bool last = i + 1 == split.parts.size();
-    Entry* child = ChildOf(*at, name);
+    Entry* child = ChildOf(*at, split.parts[i]);
     if (child == nullptr) {
-      child = &at->children.emplace_back(Entry{name, ComputedShortName(name), true, {}});
+      std::wstring name(split.parts[i]);
+      std::wstring computed = ComputedShortName(name);
+      child = &at->children.emplace_back(Entry{std::move(name), std::move(computed), true, {}});
     }
     if (last) {
       child->folder = folder;
@@ -213,55 +218,74 @@ void FakeFileSystem::Remove(const std::wstring& path) {
 
 std::wstring FakeFileSystem::FullPath(const std::wstring& given, bool literally) const {
   if (given.empty() || StartsWith(given, ExtendedPrefix)) return given;
-  std::wstring path = given;
-  std::replace(path.begin(), path.end(), L'/', L'\\');
-  if (StartsWith(path, DevicePrefix)) return path;
+  std::wstring withBackslashes;
+  std::wstring_view path = given;
+  if (given.find(L'/') != std::wstring::npos) {
+    withBackslashes = given;
+    std::replace(withBackslashes.begin(), withBackslashes.end(), L'/', L'\\');
+    path = withBackslashes;
+  }
+  if (StartsWith(path, DevicePrefix)) return std::wstring(path);
   // The folder that the path starts from, whose parts stand as the platform keeps them, and the
   // rest of the path, read from there.
-  std::wstring base;
+  std::wstring root;  // of a base that is no working folder
+  std::wstring_view base = workingFolder;
   std::wstring_view rest = path;
   const bool drive = path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == L':';
-  if (const Split split = SplitOf(path); split.qualified) {
-    base = split.volume + L"\\";
-    rest = std::wstring_view(path).substr(split.volume.size());
+  if (const Split split = SplitOf(path, false); split.qualified) {
+    root = split.volume + L"\\";
+    base = root;
+    rest = rest.substr(split.volume.size());
   } else if (drive) {
     const WCHAR letter = static_cast<WCHAR>(std::towupper(path[0]));
     const auto other = driveFolders.find(letter);
-    base = static_cast<WCHAR>(std::towupper(workingFolder[0])) == letter ? workingFolder
-           : other != driveFolders.end()             ? other->second
-                                                     : std::wstring{letter, L':', L'\\'};
+    if (static_cast<WCHAR>(std::towupper(workingFolder[0])) != letter) {
+      root = {letter, L':', L'\\'};
+      base = other != driveFolders.end() ? std::wstring_view(other->second) : root;
+    }
     rest = rest.substr(2);
   } else if (path[0] == L'\\') {
-    base = SplitOf(workingFolder).volume + L"\\";
-  } else {
-    base = workingFolder;
+    root = SplitOf(workingFolder, false).volume + L"\\";
+    base = root;
   }
+  // The full path is made in place: each name after a backslash, where ".." cuts the last one off.
   const Split from = SplitOf(base);
-  std::vector<std::wstring> names = from.parts;
-  const std::vector<std::wstring> parts = PartsBetweenBackslashes(rest);
+  const std::vector<std::wstring_view> parts = PartsBetweenBackslashes(rest);
+  std::wstring full = from.volume;
+  full.reserve(base.size() + rest.size() + 2);
+  std::vector<std::size_t> names;  // where each name's backslash stands in full
+  names.reserve(from.parts.size() + parts.size());
+  const auto add = [&](std::wstring_view name) {
+    names.push_back(full.size());
+    full += L'\\';
+    full += name;
+  };
+  for (const std::wstring_view name : from.parts) add(name);
   bool endsInBackslash = !rest.empty() && rest.back() == L'\\';
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size() && !endsInBackslash;
     if (parts[i] == L".") continue;
     if (parts[i] == L"..") {
-      if (!names.empty()) names.pop_back();
+      if (!names.empty()) {
+        full.resize(names.back());
+        names.pop_back();
+      }
       continue;
     }
-    const std::wstring name = literally ? parts[i] : RewrittenPart(parts[i], last);
+    const std::wstring_view name = literally ? parts[i] : RewrittenPart(parts[i], last);
     // A last part of nothing but dots and spaces leaves the folder before it.
     if (name.empty()) {
       endsInBackslash = true;
       continue;
     }
-    names.push_back(name);
+    add(name);
   }
   if (!literally && !names.empty() && !endsInBackslash) {
-    if (const std::optional<std::wstring> device = DeviceOf(names.back(), devicesWithExtensions)) {
+    const std::wstring_view name = std::wstring_view(full).substr(names.back() + 1);
+    if (const std::optional<std::wstring> device = DeviceOf(name, devicesWithExtensions)) {
       return std::wstring(DevicePrefix) + *device;
     }
   }
-  std::wstring full = from.volume;
-  for (const std::wstring& name : names) full += L"\\" + name;
   if (names.empty() || endsInBackslash) full += L'\\';
   return full;
 }
@@ -278,12 +302,10 @@ FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
     if (SameName(volume.name, split.volume)) current = &volume;
   }
   if (current == nullptr) return walk;
+  walk.entries.reserve(split.parts.size() + 1);
   walk.entries.push_back(current);
-  walk.rootText = split.rootText;
-  walk.parts = split.parts;
-  walk.endsInBackslash = split.endsInBackslash;
   for (std::size_t i = 0; i < split.parts.size(); ++i) {
-    const std::wstring& name = split.parts[i];
+    const std::wstring_view name = split.parts[i];
     const bool last = i + 1 == split.parts.size();
     if (CannotBeAName(name)) {
       walk.error = ERROR_INVALID_NAME;
@@ -334,20 +356,22 @@ bool FakeFileSystem::IsFolder(const std::wstring& longPath) const {
 // The root as the path has it, then for each part its entry's short name or, for the long form, its
 // entry's name where the part is shaped as a short name, and the part as typed otherwise.
 std::optional<std::wstring> FakeFileSystem::Form(const std::wstring& path, bool shortForm) const {
-  const Walk walk = Look(FullPath(path));
+  const std::wstring full = FullPath(path);
+  const Walk walk = Look(full);
   if (!walk.found) return std::nullopt;
-  std::wstring form = walk.rootText;
+  const Split split = SplitOf(full);
+  std::wstring form = full.substr(0, split.rootLength);
   if (form.back() != L'\\') form += L'\\';
-  for (std::size_t i = 0; i < walk.parts.size(); ++i) {
+  for (std::size_t i = 0; i < split.parts.size(); ++i) {
     const Entry& entry = *walk.entries[i + 1];
     if (shortForm) {
       form += shortNames ? entry.shortName : entry.name;
     } else {
-      form += ShapedAsShortName(walk.parts[i]) ? entry.name : walk.parts[i];
+      form += ShapedAsShortName(split.parts[i]) ? std::wstring_view(entry.name) : split.parts[i];
     }
     form += L'\\';
   }
-  if (!walk.parts.empty() && !walk.endsInBackslash) form.pop_back();
+  if (!split.parts.empty() && !split.endsInBackslash) form.pop_back();
   return form;
 }
 
@@ -396,8 +420,9 @@ std::optional<std::vector<FakeFileSystem::Listed>> FakeFileSystem::List(const st
 
 std::wstring FakeFileSystem::ComputedShortName(const std::wstring& name) {
   const std::size_t dot = name.rfind(L'.');
-  const std::wstring base = name.substr(0, dot);
-  const std::wstring extension = dot == std::wstring::npos ? L"" : name.substr(dot + 1);
+  const std::wstring_view base = std::wstring_view(name).substr(0, dot);
+  const std::wstring_view extension =
+      dot == std::wstring::npos ? std::wstring_view() : std::wstring_view(name).substr(dot + 1);
   const bool ascii = std::all_of(name.begin(), name.end(), [](WCHAR c) { return c < 0x80; });
   if (ascii && name.find(L' ') == std::wstring::npos && !base.empty() && base.size() <= 8 &&
       extension.size() <= 3 && base.find(L'.') == std::wstring::npos) {
@@ -406,6 +431,7 @@ std::wstring FakeFileSystem::ComputedShortName(const std::wstring& name) {
   unsigned hash = 0;
   for (const WCHAR c : name) hash = hash * 31 + static_cast<unsigned>(c);
   std::wstring result;
+  result.reserve(12);
   for (std::size_t i = 0; i < base.size() && result.size() < 4; ++i) {
     const WCHAR c = base[i];
     result += (c < 0x80 && std::iswalnum(c)) ? static_cast<WCHAR>(std::towupper(c)) : L'_';
@@ -414,6 +440,9 @@ std::wstring FakeFileSystem::ComputedShortName(const std::wstring& name) {
   for (int i = 0; i < 3; ++i, hash /= 36) {
     result += static_cast<WCHAR>(L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[hash % 36]);
   }
-  if (!extension.empty()) result += L'.' + extension.substr(0, 3);
+  if (!extension.empty()) {
+    result += L'.';
+    result += extension.substr(0, 3);
+  }
   return result;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/windows_types.h"
@@ -72,7 +73,7 @@ class FakeFileSystem {
   // itself when it is a plain 8.3 name, otherwise up to four of its characters, ~, and a hash.
   static std::wstring ComputedShortName(const std::wstring& name);
   // Whether two names are one to the file system: the same once each letter is in upper case.
-  static bool SameName(const std::wstring& first, const std::wstring& second);
+  static bool SameName(std::wstring_view first, std::wstring_view second);
 
  private:
   // A volume (X: or \\server\share), a folder or a file, with what it holds.
@@ -82,20 +83,16 @@ class FakeFileSystem {
     bool folder;
     std::vector<Entry> children;
   };
-  // Where a lookup got to: the entries of the volume and of the path's parts, in order, and the root
-  // and the parts as the path spelled them; found is false, with the error, when a part named
-  // nothing.
+  // Where a lookup got to: the entries of the volume and of the path's parts, in order; found is
+  // false, with the error, when a part named nothing.
   struct Walk {
     std::vector<const Entry*> entries;
-    std::wstring rootText;
-    std::vector<std::wstring> parts;
-    bool endsInBackslash = false;
     bool found = false;
     DWORD error = ERROR_SUCCESS;
   };
 
   void Add(const std::wstring& path, const std::wstring& shortName, bool folder);
-  static Entry* ChildOf(Entry& folder, const std::wstring& name);
+  static Entry* ChildOf(Entry& folder, std::wstring_view name);
   Walk Look(const std::wstring& path) const;
   static std::optional<std::wstring> LongPathOf(const Walk& walk);
   std::optional<std::wstring> Form(const std::wstring& path, bool shortForm) const;

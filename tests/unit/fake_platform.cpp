@@ -118,7 +118,11 @@ std::string Describe(const STARTUPINFOA* startup) {
 }  // namespace
 
 std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
+  // With room for the rest of a recorded call around it, which then joins it without growing it
+  // again: the launch fuzz target records thousands of calls a second.
+  std::string quoted;
+  quoted.reserve(text.size() + 64);
+  quoted += '"';
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (c == '\r') {
@@ -135,7 +139,8 @@ std::string Quoted(std::string_view text) {
       quoted += c;
     }
   }
-  return quoted + "\"";
+  quoted += '"';
+  return quoted;
 }
 
 void PrintTo(const FakePlatform::Box& box, std::ostream* out) {
@@ -145,6 +150,7 @@ void PrintTo(const FakePlatform::Box& box, std::ostream* out) {
 
 std::string Utf8(std::wstring_view text) {
   std::string bytes;
+  bytes.reserve(text.size() + 8);
   EncodeUtf8(text, bytes);
   return bytes;
 }
@@ -248,7 +254,7 @@ DWORD FakePlatform::GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size
 
 DWORD FakePlatform::GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
   Record("GetEnvironmentVariableW(" + Text(name) + ", " + std::to_string(size) + ")");
-  const auto variable = environment.find(name);
+  const auto variable = environment.find(std::wstring_view(name));
   if (variable == environment.end()) return Fail(203);  // ERROR_ENVVAR_NOT_FOUND
   return Answer(variable->second, buffer, size);
 }

@@ -5,9 +5,6 @@
 // CompareStringOrdinal over the whole Basic Multilingual Plane by the table of path calls.
 #include "tests/unit/upper_case.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
 struct Run {
@@ -184,16 +181,24 @@ constexpr Run Runs[] = {
     {0xFF41, 0xFF5A, 1, -32},
 };
 
+// Every unit's upper case, written out from the runs once: names are compared often, in the fuzz
+// target most of all.
+struct Table {
+  WCHAR upper[0x10000];
+  Table() {
+    for (unsigned u = 0; u < 0x10000; ++u) upper[u] = static_cast<WCHAR>(u);
+    for (const Run& run : Runs) {
+      for (unsigned u = run.first; u <= run.last; u += run.step) {
+        upper[u] = static_cast<WCHAR>(static_cast<int>(u) + run.by);
+      }
+    }
+  }
+};
+
 }  // namespace
 
 WCHAR UpperCaseOf(WCHAR unit) {
-  const unsigned u = unit;
-  // The runs are in order of their first unit: the last one that starts at or before u is the one
-  // that may hold it.
-  const Run* run = std::upper_bound(std::begin(Runs), std::end(Runs), u,
-                                    [](unsigned value, const Run& r) { return value < r.first; });
-  if (run == std::begin(Runs)) return unit;
-  --run;
-  if (u > run->last || (u - run->first) % run->step != 0) return unit;
-  return static_cast<WCHAR>(static_cast<int>(u) + run->by);
+  static const Table table;
+  const unsigned u = static_cast<unsigned>(unit);
+  return u < 0x10000 ? table.upper[u] : unit;
 }
