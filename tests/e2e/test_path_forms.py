@@ -119,8 +119,8 @@ class PathFormsTest(unittest.TestCase):
                     layout.report(echoed, folder, REAL.decode())).decode(CODEC))
 
     def test_an_interpreter_deep_in_a_folder_of_path_is_found_and_named(self):
-        # Wine starts no program whose full path is 260 characters or more, in any form: the report
-        # names the Tolvane.exe that was found. Windows starts it by its short form.
+        # Windows starts a program whose full path is 260 characters or more by its short form;
+        # Wine 8 may not (see below), and the report then names the Tolvane.exe that was found.
         for length in (250, 260, 271):
             with self.subTest(length=length):
                 layout = Layout(self, interpreter=False)
@@ -136,11 +136,17 @@ class PathFormsTest(unittest.TestCase):
                 demo, work = windows_path(layout.demo), windows_path(layout.work)
                 result = layout.run(demo, WINEPATH=windows_path(deep))
                 interpreter = windows_path(deep / "Tolvane.exe")
+                if result.returncode == 0:
+                    self.assertEqual(result.stderr, b"")
+                    self.assertEqual(result.stdout, layout.header(demo, work) + layout.report(
+                        demo, work, Layout.PROGRAM, interpreter=short_path(deep / "Tolvane.exe")))
+                    continue
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, layout.header(demo, work))
-                # Wine's reason varies: its CreateProcess looks the short form up again and then
-                # opens a name from a buffer it has let go (a trace shows garbage there), so the error
-                # is whatever that name gives, "File not found" or "Invalid name" as the stack has it.
+                # Wine's CreateProcess looks the short form up again and then opens a name from a
+                # buffer it has let go (a trace shows garbage there), so whether it starts and the
+                # error are whatever that name gives, "File not found" or "Invalid name", as the
+                # launcher's heap happens to hold it.
                 self.assertRegex(result.stderr, (
                     f"^Cannot start {re.escape(interpreter)}: "
                     r"(File not found\. \(error 2\)|Invalid name\. \(error 123\))\r\n$").encode())
