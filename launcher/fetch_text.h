@@ -22,7 +22,10 @@ inline std::basic_string<Char> FetchText(Fill fill) {
   for (;;) {
     const DWORD size = static_cast<DWORD>(buffer.size());
     const DWORD length = fill(buffer.data(), size);
-    if (length < size) return buffer.substr(0, length);
+    if (length < size) {
+      buffer.resize(length);
+      return buffer;
+    }
     const DWORD needed = length > size ? length : 2 * size;
     if (needed > LongestText) return {};
     buffer.resize(needed);

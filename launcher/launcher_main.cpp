@@ -59,14 +59,18 @@ Refusal StartRefusalOf(Platform& platform, const ProgramFile& interpreter, DWORD
   }
 }
 
-// Moves to the file's folder, writes the lines, and runs the interpreter on the file until it has
-// ended; or says why it cannot.
-std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& output,
-                                        const ProgramPath& program) {
-  output.WriteLine(WorkingFolder(platform));
-  output.WriteLine("");
-  // When the folder cannot be entered, the interpreter runs in the start folder all the same.
-  const std::string folder = FolderPartOf(program.fullPath, SystemLeadBytes(platform));
+// Enters the file's folder, folder. When it cannot be entered, the interpreter runs in the start
+// folder all the same, on the file's full path; a file given by its name alone runs from its own
+// folder or not at all.
+std::optional<Refusal> EnterFolderOf(Platform& platform, const ProgramPath& program,
+                                     const std::string& folder) {
+  if (!program.wideFolder.empty()) {
+    if (!platform.SetCurrentDirectoryW(program.wideFolder.c_str())) {
+      return Refusal{Reason::NoShortName, program.wideFolder + WideOf(platform, program.file)};
+    }
+    Trace(platform, {L"entered the folder by its characters: ", program.wideFolder});
+    return std::nullopt;
+  }
   if (Tracing(platform)) Trace(platform, {L"full path: ", WideOf(platform, program.fullPath)});
   if (ChangeWorkingFolder(platform, folder)) {
     if (Tracing(platform)) Trace(platform, {L"entered the folder ", WideOf(platform, folder)});
@@ -74,9 +78,20 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
     const DWORD error = platform.GetLastError();
     Trace(platform, {L"cannot enter the folder ", WideOf(platform, folder), L": ",
                      ErrorText(platform, error, WideOf(platform, folder)),
-                     L"; the interpreter runs in ", WideOf(platform, WorkingFolder(platform))});
+                     L"; the interpreter runs in ", WorkingFolderShown(platform)});
   }
-  output.WriteLine(WorkingFolder(platform));
+  return std::nullopt;
+}
+
+// Moves to the file's folder, writes the lines, and runs the interpreter on the file until it has
+// ended; or says why it cannot.
+std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& output,
+                                        const ProgramPath& program) {
+  output.WriteLine(WorkingFolderShown(platform));
+  output.WriteLine("");
+  const std::string folder = FolderPartOf(program.fullPath, SystemLeadBytes(platform));
+  if (std::optional<Refusal> refusal = EnterFolderOf(platform, program, folder)) return refusal;
+  output.WriteLine(WorkingFolderShown(platform));
   output.WriteLine("");
   output.WriteLine(program.file);
   output.WriteLine("");
@@ -91,7 +106,7 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   const std::string commandLine = std::string(InterpreterProgram) + " \"" + argument + "\"";
   if (Tracing(platform)) {
     Trace(platform, {L"interpreter's command line: ", WideOf(platform, commandLine)});
-    Trace(platform, {L"interpreter's folder: ", WideOf(platform, WorkingFolder(platform))});
+    Trace(platform, {L"interpreter's folder: ", WorkingFolderShown(platform)});
   }
   DWORD interpreterStatus;
   const std::optional<RunFailure> failure =
@@ -136,6 +151,7 @@ void ShowUsage(Platform& platform) {
 DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   // Without a console (all standard handles redirected) there is no title to set.
   platform.SetConsoleTitleA(ConsoleTitle);
+  const TraceRequest trace(platform);
   TraceAbout(platform);
 
   const std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);

@@ -159,11 +159,15 @@ bool ChangeWorkingFolder(Platform& platform, const std::string& folder) {
 }
 
 std::string WorkingFolder(Platform& platform) {
+  return ReadableAnsiOf(platform, WorkingFolderShown(platform));
+}
+
+std::wstring WorkingFolderShown(Platform& platform) {
   const std::wstring folder = FetchText<WCHAR>(
       [&](LPWSTR buffer, DWORD size) { return platform.GetCurrentDirectoryW(size, buffer); });
   if (folder.empty()) return {};
-  AnsiPath ansi = AnsiPathOf(platform, folder);
-  return ansi.path.empty() ? ReadableAnsiOf(platform, folder) : std::move(ansi.path);
+  const AnsiPath ansi = AnsiPathOf(platform, folder);
+  return ansi.path.empty() ? folder : WideOf(platform, ansi.path);
 }
 
 std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {
@@ -223,7 +227,11 @@ ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
       }
       continue;
     }
-    const std::string folder = AnsiPathOf(platform, std::wstring(entry)).path;
+    // Taken as a folder, which the path of a program in it passes through: Windows drops every
+    // trailing dot and space of a last part, and one dot of a folder's name.
+    std::wstring folderForm(entry);
+    if (!IsSeparator(folderForm.back())) folderForm += L'\\';
+    const std::string folder = AnsiPathOf(platform, folderForm).path;
     if (folder.empty()) {
       Trace(platform, {L"interpreter: PATH entry ", entry,
                        L" left out: the code page cannot name it exactly, nor its short form"});

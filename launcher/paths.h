@@ -60,6 +60,10 @@ bool ChangeWorkingFolder(Platform& platform, const std::string& folder);
 // a look-alike. Empty when the platform cannot report it.
 std::string WorkingFolder(Platform& platform);
 
+// The same for a line that a console may show: the form of AnsiPathOf in characters, or the folder's
+// own characters when it has none. Empty when the platform cannot report it.
+std::wstring WorkingFolderShown(Platform& platform);
+
 // The absolute folders of a PATH value, in order and without their quotes. Relative entries are left
 // out: they would name folders below the working folder, which is the dropped file's folder.
 std::vector<std::wstring> PathFolders(std::wstring_view pathVariable);

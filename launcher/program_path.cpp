@@ -30,6 +30,14 @@ std::size_t FirstRewrittenPart(std::wstring_view path) {
 
 bool Absent(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// What the exact lookup of a name answers when no file can be there: not found, or a name that no
+// file can have (a control character or a bar in it, a part too long for a name), which is as
+// missing as a file that is not there.
+bool CannotBeThere(DWORD error) {
+  return Absent(error) || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+         error == ERROR_FILENAME_EXCED_RANGE;
+}
+
 // An entry of a folder's listing, which holds the true names, where a lookup by name would rewrite
 // the name on the way (Wine finds Case.bas for CASE.BAS.).
 struct ListedEntry {
@@ -128,7 +136,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   if (platform.GetFileAttributesW(ExtendedLengthPathOf(spelled).c_str()) ==
       INVALID_FILE_ATTRIBUTES) {
     const DWORD error = platform.GetLastError();
-    if (!Absent(error)) return Refusal{Reason::LookupFailed, name, error};
+    if (!CannotBeThere(error)) return Refusal{Reason::LookupFailed, name, error};
     return absent();
   }
   // Every part's short name is read from the listing, since a short name that another entry bears as
@@ -158,6 +166,21 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   Trace(platform, {L"a file called exactly ", spelled, L" is there: given by its short form ",
                    shortForm, L", from its folders' listings, which names it alone"});
   return std::move(*exact);
+}
+
+// A file on a drive that keeps no short names, whose path the code page cannot hold: when it holds
+// the file's own name, the interpreter is given that name, from its folder, which the launcher
+// enters by its characters; otherwise nothing can name it to the interpreter.
+std::variant<ProgramPath, Refusal> ThroughItsFolder(Platform& platform, const std::wstring& name,
+                                                    const std::wstring& full) {
+  const std::size_t cut = full.rfind(L'\\') + 1;
+  std::optional<std::string> fileName = ExactAnsiOf(platform, full.substr(cut));
+  if (!fileName || fileName->empty()) return Refusal{Reason::DriveWithoutShortNames, name};
+  // The interpreter's own full path of it must fit an ANSI program.
+  if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, name};
+  Trace(platform, {L"no short form: the interpreter is given the file's name from its folder, ",
+                   L"which is entered by its characters"});
+  return ProgramPath{std::move(*fileName), {}, {}, full.substr(0, cut)};
 }
 
 }  // namespace
@@ -202,6 +225,11 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
     file = std::move(*shortForm);
   } else if (!exact) {
     AnsiPath ansi = AnsiPathOf(platform, name);
+    if (ansi.whyNot.reason == Reason::NoShortName && ansi.path.empty()) {
+      std::variant<ProgramPath, Refusal> through = ThroughItsFolder(platform, name, full);
+      if (Refusal* refusal = std::get_if<Refusal>(&through)) return std::move(*refusal);
+      return std::move(std::get<ProgramPath>(through));
+    }
     if (ansi.path.empty()) return std::move(ansi.whyNot);
     file = std::move(ansi.path);
     if (Tracing(platform) && WideOf(platform, file) != name) {

@@ -18,6 +18,10 @@ struct ProgramPath {
   std::string file;      // as typed, or its short form where the name as typed would not do
   std::string fullPath;  // its absolute form, whose folder part is the folder to enter
   std::string deepForm;  // for a full path too long for an ANSI program: its short form
+  // A folder that the code page cannot name, on a drive that keeps no short names: it is entered
+  // by its own characters, and file is then the file's name alone, which the interpreter opens
+  // from there; fullPath is empty.
+  std::wstring wideFolder = {};
 };
 
 // What the command line asks for. When it is the exact image of the one the caller passed in

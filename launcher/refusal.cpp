@@ -27,6 +27,10 @@ constexpr Words Table[] = {
      L"file"},
     {Reason::ShortNameNotExact,
      L"Cannot run %n: its name cannot be written in code page %c, nor can its short name"},
+    {Reason::DriveWithoutShortNames,
+     L"Cannot run %n: its name cannot be written in code page %c, and its drive keeps no short "
+     L"names. Copy it into a folder such as C:\\BASIC, or give it a name of the code page's "
+     L"characters"},
     {Reason::DroppedDotOrSpace,
      L"Cannot run %n: its name ends in a dot or a space, which Windows drops"},
     {Reason::Device, L"Cannot run %n: it names a device, not a file"},

@@ -16,6 +16,7 @@ enum class Reason {
   ShortNameUnreadable,  // the platform cannot read it (error)
   ShortNameOfAnother,   // it reads back as another file
   ShortNameNotExact,    // the code page cannot hold it either
+  DriveWithoutShortNames,  // nor its own name, on a drive that keeps no short names
   // A name that Windows reads as another file, or as no file.
   DroppedDotOrSpace,
   Device,

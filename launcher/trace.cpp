@@ -1,5 +1,6 @@
 #include "launcher/trace.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/error_report.h"
@@ -8,6 +9,7 @@
 namespace {
 
 bool IsHighSurrogate(WCHAR unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(WCHAR unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 std::wstring CodeOf(unsigned code) {
   std::wstring digits;
@@ -22,7 +24,10 @@ std::wstring WithCodes(Platform& platform, std::wstring_view line) {
   if (ExactAnsiOf(platform, line)) return std::wstring(line);
   std::wstring result;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const bool pair = IsHighSurrogate(line[i]) && i + 1 < line.size();
+    // A character beyond the first 65,536 is a high surrogate and a low one; either alone is a
+    // unit of its own.
+    const bool pair =
+        IsHighSurrogate(line[i]) && i + 1 < line.size() && IsLowSurrogate(line[i + 1]);
     const std::wstring_view character = line.substr(i, pair ? 2 : 1);
     if (line[i] < 0x80 || ExactAnsiOf(platform, character)) {
       result += character;
@@ -35,14 +40,23 @@ std::wstring WithCodes(Platform& platform, std::wstring_view line) {
   return result;
 }
 
-}  // namespace
-
-bool Tracing(Platform& platform) {
+bool TraceAskedFor(Platform& platform) {
   // Room for one character and its terminator: a longer value answers the size it needs.
   WCHAR value[2] = L"";
   const DWORD length = platform.GetEnvironmentVariableW(TraceVariable, value, 2);
   return length > 1 || (length == 1 && value[0] != L'0');
 }
+
+// The answer of the TraceRequest that lives, if one does. The launcher has one thread.
+std::optional<bool> requested;
+
+}  // namespace
+
+bool Tracing(Platform& platform) { return requested ? *requested : TraceAskedFor(platform); }
+
+TraceRequest::TraceRequest(Platform& platform) { requested = TraceAskedFor(platform); }
+
+TraceRequest::~TraceRequest() { requested.reset(); }
 
 void Trace(Platform& platform, std::initializer_list<std::wstring_view> parts) {
   if (!Tracing(platform)) return;

@@ -11,9 +11,20 @@
 
 constexpr const WCHAR* TraceVariable = L"TOLVANE_LAUNCHER_TRACE";
 
-// True when the trace is asked for. Read at each call, from the environment, which is cheap: the
-// callers ask it only before a line that costs more than its words to make.
+// True when the trace is asked for: read from the environment, or, while a TraceRequest lives, the
+// answer it read. The callers ask it before a line that costs more than its words to make.
 bool Tracing(Platform& platform);
+
+// Reads once whether the trace is asked for, and has Tracing answer so for as long as it lives:
+// LauncherMain keeps one for the launch, in which the environment does not change, so that a
+// launch without the trace reads one variable for it, however many lines it might have written.
+class TraceRequest {
+ public:
+  explicit TraceRequest(Platform& platform);
+  ~TraceRequest();
+  TraceRequest(const TraceRequest&) = delete;
+  TraceRequest& operator=(const TraceRequest&) = delete;
+};
 
 // Writes "trace: " and the parts of a line, one after the other, to standard error when the trace
 // is asked for; the parts are joined here, once, rather than at each call. To a file or a pipe, a

@@ -1,7 +1,7 @@
 // How Windows reads the text of a path, with no call to Windows: roots, parts, separators, the
-// extended-length form, and the rules by which GetFullPathNameW rewrites a part. The launcher and the
-// tests' in-memory file system both read paths by these rules, and the table of path calls holds
-// them to the platform.
+// extended-length form, and the rules by which GetFullPathNameW rewrites a part, as the launcher reads
+// them. The tests' in-memory file system has rules of its own, which the table of path calls holds
+// to the platform, so that a mistake here shows against it.
 #pragma once
 
 #include <string>

@@ -70,6 +70,7 @@ class Platform {
   virtual DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) = 0;
   virtual DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) = 0;
   virtual BOOL SetCurrentDirectoryA(LPCSTR folder) = 0;
+  virtual BOOL SetCurrentDirectoryW(LPCWSTR folder) = 0;
   virtual DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) = 0;
   virtual DWORD GetFileAttributesA(LPCSTR path) = 0;
   virtual DWORD GetFileAttributesW(LPCWSTR path) = 0;

@@ -167,6 +167,7 @@ class Win32Platform final : public Platform {
     return ::GetLongPathNameW(path, buffer, size);
   }
   BOOL SetCurrentDirectoryA(LPCSTR folder) override { return ::SetCurrentDirectoryA(folder); }
+  BOOL SetCurrentDirectoryW(LPCWSTR folder) override { return ::SetCurrentDirectoryW(folder); }
   DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) override {
     return ::GetCurrentDirectoryW(size, buffer);
   }

@@ -12,6 +12,15 @@ void StandardOutput::WriteLine(const std::string& text) {
   for (const std::string& block : buffer_.Add(line)) Write(block);
 }
 
+void StandardOutput::WriteLine(const std::wstring& text) {
+  if (!opened_) Open();
+  if (console_) {
+    WriteCharacters(text + L"\r\n");
+  } else {
+    WriteLine(ReadableAnsiOf(platform_, text));
+  }
+}
+
 void StandardOutput::Flush() {
   if (!opened_) return;
   const std::string held = buffer_.TakeAll();
@@ -32,18 +41,23 @@ void StandardOutput::Open() {
 }
 
 void StandardOutput::Write(const std::string& bytes) {
-  DWORD written = 0;
-  BOOL wrote;
-  std::size_t count;
   if (console_) {
-    const std::wstring text = WideOf(platform_, bytes);
-    count = text.size();
-    wrote = platform_.WriteConsoleW(handle_, text.data(), static_cast<DWORD>(count), &written,
-                                    nullptr);
-  } else {
-    count = bytes.size();
-    wrote = platform_.WriteFile(handle_, bytes.data(), static_cast<DWORD>(count), &written, nullptr);
+    WriteCharacters(WideOf(platform_, bytes));
+    return;
   }
-  if (!wrote) throw OutputError{platform_.GetLastError()};
-  if (written != count) throw OutputError{ERROR_WRITE_FAULT};
+  DWORD written = 0;
+  if (!platform_.WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                           nullptr)) {
+    throw OutputError{platform_.GetLastError()};
+  }
+  if (written != bytes.size()) throw OutputError{ERROR_WRITE_FAULT};
+}
+
+void StandardOutput::WriteCharacters(const std::wstring& text) {
+  DWORD written = 0;
+  if (!platform_.WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &written,
+                               nullptr)) {
+    throw OutputError{platform_.GetLastError()};
+  }
+  if (written != text.size()) throw OutputError{ERROR_WRITE_FAULT};
 }

@@ -21,6 +21,9 @@ class StandardOutput {
   // page; anything else gets the bytes. Throws OutputError when standard output is missing, of no
   // type the platform can tell, or refuses the text.
   void WriteLine(const std::string& text);
+  // The same for characters: a console shows them as they are, and anything else gets their bytes
+  // in the code page, a question mark for each character that it lacks.
+  void WriteLine(const std::wstring& text);
 
   // Writes out what the buffer holds.
   void Flush();
@@ -28,6 +31,7 @@ class StandardOutput {
  private:
   void Open();
   void Write(const std::string& bytes);
+  void WriteCharacters(const std::wstring& text);
 
   Platform& platform_;
   HANDLE handle_ = nullptr;

@@ -25,6 +25,7 @@ HANDLE Stopped;   // set once the layout is removed after that
 constexpr const wchar_t* CallNames[] = {
     L"GetFullPathNameW",   L"GetShortPathNameW", L"GetLongPathNameW", L"GetFileAttributesW",
     L"FindFirstFileW",     L"SetCurrentDirectoryA", L"CreateProcessA", L"CompareStringOrdinal",
+    L"CompareStringOrdinal",
 };
 
 // Ends the check there: the main thread removes the layout, then lets the process end.

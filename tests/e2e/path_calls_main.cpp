@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const std::wstring expected = ExpectedOf(platform, row, true);
     const char* call[] = {"GetFullPathNameW", "GetShortPathNameW", "GetLongPathNameW",
                           "GetFileAttributesW", "FindFirstFileW", "SetCurrentDirectoryA",
-                          "CreateProcessA", "CompareStringOrdinal"};
+                          "CreateProcessA", "CompareStringOrdinal", "CompareStringOrdinal"};
     const bool agrees = answer == expected;
     failed += agrees ? 0 : 1;
     std::printf("%s %s, %s: %s\n", agrees ? "ok" : "FAILED", call[static_cast<int>(row.call)],

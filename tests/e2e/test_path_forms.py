@@ -139,14 +139,16 @@ class PathFormsTest(unittest.TestCase):
                 result = layout.run(demo, WINEPATH=windows_path(deep))
                 interpreter = windows_path(deep / "Tolvane.exe")
                 if result.returncode == 0:
+                    self.assertEqual(result.stderr, b"")
                     self.assertEqual(result.stdout, layout.header(demo, work) + layout.report(
                         demo, work, Layout.PROGRAM, interpreter=short_path(deep / "Tolvane.exe")))
                     continue
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, layout.header(demo, work))
-                # Wine's reason varies: its CreateProcess looks the short form up again and then
-                # opens a name from a buffer it has let go (a trace shows garbage there), so the error
-                # is whatever that name gives, "File not found" or "Invalid name" as the stack has it.
+                # Wine's CreateProcess looks the short form up again and then opens a name from a
+                # buffer it has let go (a trace shows garbage there), so whether it starts and the
+                # error are whatever that name gives, "File not found" or "Invalid name", as the
+                # launcher's heap happens to hold it.
                 self.assertRegex(result.stderr, (
                     f"^Cannot start {re.escape(interpreter)}: "
                     r"(File not found\. \(error 2\)|Invalid name\. \(error 123\))\r\n$").encode())

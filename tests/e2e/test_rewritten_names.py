@@ -100,6 +100,22 @@ class RewrittenNamesTest(unittest.TestCase):
         self.assertEqual(result.stdout, layout.header(parameter, folder) +
                          layout.report(parameter, folder, REAL.decode()))
 
+    def test_a_name_that_no_file_can_have_is_handed_on_as_a_missing_file(self):
+        # Windows' exact lookup of a control character or a bar answers "invalid name": no file is
+        # spelled so, and the interpreter reports it missing, with or without the trailing dot.
+        for parameter in ("a\x1fb.", "a|b.bas.", "a\x1fb.bas"):
+            line = f'TolvaneLauncher.exe "{parameter}"'
+            for route, options in (("as exact ANSI bytes", {"raw": line.encode(CODEC)}),
+                                   ("in UTF-16, as the shell passes it", {"wide": line})):
+                with self.subTest(parameter=parameter, route=route):
+                    layout = Layout(self)
+                    result = layout.run(**options)
+                    start = windows_path(layout.start)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(result.stderr, b"")
+                    self.assertEqual(result.stdout, layout.header(parameter, start) +
+                                     layout.report(parameter, start))
+
     def test_a_name_whose_dot_has_no_short_form_to_stand_for_it_is_refused(self):
         # A file literally called by the short name that Wine computes for prog.bas. bears it.
         layout = Layout(self)

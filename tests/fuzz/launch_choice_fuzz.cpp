@@ -99,6 +99,9 @@ std::wstring FolderName(Choices& choices) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Choices choices(data, size);
   FakePlatform platform;
+  platform.calls.reserve(128);  // a launch makes about a hundred calls
+  // Standard output is a pipe, as for a caller that keeps a log: the lines go out in one write.
+  platform.standardOutputType = FILE_TYPE_PIPE;
   switch (choices.Pick(3)) {
     case 0:
       platform.codePage = 1252;
@@ -120,7 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The file system: a few folders, each with some files in it, one or two deep.
   FakeFileSystem& files = platform.files;
-  files = FakeFileSystem();
   files.Remove(LR"(C:\bin)");
   std::vector<std::wstring> folders = {L"C:\\start"};
   for (std::size_t count = 1 + choices.Pick(5); count > 0; --count) {
@@ -168,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::wstring meant =
       files.FindLiterally(parameter).value_or(Meaning(files, parameter));
   const bool device = files.FullPath(parameter).rfind(LR"(\\.\)", 0) == 0;
-  const FakeFileSystem before = files;
+  // A launch changes nothing of the file system but its working folder.
+  const std::wstring startFolder = files.workingFolder;
   // Now and then a lookup fails, and with an error other than "not found" it says nothing of
   // whether the file is there. Drawn last, so that inputs that end before it fail none.
   if (choices.Pick(4) == 3) {
@@ -178,10 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool lookupFailed = !platform.failingLookups.empty();
 
   RunWithRuntime(platform, LauncherMain);
+  files.workingFolder = startFolder;
   // A refusal of the file is right only for a device, after a failed lookup, or where no path that
   // an ANSI program can open names the file.
   if (platform.standardError.rfind("Cannot run", 0) == 0 && !device && !lookupFailed &&
-      OpenableByAnAnsiProgram(platform, before, meant)) {
+      OpenableByAnAnsiProgram(platform, files, meant)) {
     std::abort();
   }
   if (platform.children.empty()) return 0;
@@ -192,9 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // read as the folder of a file, where a trailing space of its name stays.
   std::set<std::wstring> allowed;
   for (const std::wstring& folder : pathFolders) {
-    allowed.insert(before.Find(folder + L"\\").value_or(L""));
+    allowed.insert(files.Find(folder + L"\\").value_or(L""));
   }
-  allowed.insert(before.Find(launcherFolder + L"\\").value_or(L""));
+  allowed.insert(files.Find(launcherFolder + L"\\").value_or(L""));
   for (std::wstring folder : std::set<std::wstring>(allowed)) {
     if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     allowed.insert(folder);
@@ -203,12 +207,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // It is given the file the caller named, never another, as read from the folder it starts in...
   const std::vector<std::wstring> arguments = CommandParameters(platform.Decode(child.commandLine));
   if (arguments.size() != 1) std::abort();
-  FakeFileSystem there = before;
-  there.workingFolder = child.workingFolder;
-  if (Meaning(there, arguments.front()) != meant) std::abort();
+  const std::optional<std::wstring> shortForm = files.ShortPath(meant);
+  files.workingFolder = child.workingFolder;
+  if (Meaning(files, arguments.front()) != meant) std::abort();
   // ...by a path that an ANSI program can open, when the file has one.
-  const std::optional<std::wstring> shortForm = before.ShortPath(meant);
-  if (there.FullPath(arguments.front()).size() >= MAX_PATH && shortForm &&
+  if (files.FullPath(arguments.front()).size() >= MAX_PATH && shortForm &&
       shortForm->size() < MAX_PATH) {
     std::abort();
   }

@@ -1,14 +1,16 @@
 // A small in-memory file system that reads names as Windows does, for the fake platform: drives and
-// shares that hold folders and files, each with a long name and a short (8.3) name. The full path of
-// a name is made from the working folders by the rules of platform/path_syntax.h, with a device's
-// name read as the device; a name is then looked up part by part, by long or short name, case folded
-// as the file system folds it. An extended-length path (\\?\) is taken as it stands. The table of
-// path calls (path_calls.h) holds these answers to the platform's own.
+// shares that hold folders and files, each with a long name and a short (8.3) name. It is a model of
+// Windows of its own, with its own reading of paths and none of the launcher's: the full path of a
+// name is made from the working folders, its parts rewritten as GetFullPathNameW rewrites them and a
+// device's name read as the device; a name is then looked up part by part, by long or short name,
+// case folded as the file system folds it. An extended-length path (\\?\) is taken as it stands.
+// The table of path calls (path_calls.h) holds these answers to the platform's own.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/windows_types.h"
@@ -52,12 +54,14 @@ class FakeFileSystem {
   // nothing, for which both fail with ERROR_FILE_NOT_FOUND, whether a file or a folder is missing.
   std::optional<std::wstring> ShortPath(const std::wstring& path) const;
   std::optional<std::wstring> LongPath(const std::wstring& path) const;
-  // GetFileAttributesW's answer, and INVALID_FILE_ATTRIBUTES with the error.
+  // GetFileAttributesW's answer, and INVALID_FILE_ATTRIBUTES with the error: ERROR_FILE_NOT_FOUND
+  // for a missing last part, ERROR_PATH_NOT_FOUND for a missing folder, ERROR_INVALID_NAME for a
+  // part that no name can be (a character names may not hold, a . or .. kept as a part).
   DWORD Attributes(const std::wstring& path, DWORD& error) const;
 
   // What FindFirstFileW lists of the folder that path names, its true names and short names (empty
   // where a name is its own short name), . and .. first below a root; none, with the error, when
-  // it names no folder.
+  // it names no folder (ERROR_DIRECTORY for a file).
   struct Listed {
     std::wstring name;
     std::wstring shortName;
@@ -69,28 +73,29 @@ class FakeFileSystem {
   // itself when it is a plain 8.3 name, otherwise up to four of its characters, ~, and a hash.
   static std::wstring ComputedShortName(const std::wstring& name);
   // Whether two names are one to the file system: the same once each letter is in upper case.
-  static bool SameName(const std::wstring& first, const std::wstring& second);
+  static bool SameName(std::wstring_view first, std::wstring_view second);
 
  private:
+  // A volume (X: or \\server\share), a folder or a file, with what it holds.
   struct Entry {
-    std::wstring longPath;
+    std::wstring name;
     std::wstring shortName;
     bool folder;
+    std::vector<Entry> children;
   };
-  // Where a lookup got to: the entries of the root and of the path's parts, in order; found is false
-  // when a part named nothing.
+  // Where a lookup got to: the entries of the volume and of the path's parts, in order; found is
+  // false, with the error, when a part named nothing.
   struct Walk {
     std::vector<const Entry*> entries;
     bool found = false;
-    bool lastMissing = false;  // only the last part named nothing
+    DWORD error = ERROR_SUCCESS;
   };
 
   void Add(const std::wstring& path, const std::wstring& shortName, bool folder);
+  static Entry* ChildOf(Entry& folder, std::wstring_view name);
   Walk Look(const std::wstring& path) const;
   static std::optional<std::wstring> LongPathOf(const Walk& walk);
   std::optional<std::wstring> Form(const std::wstring& path, bool shortForm) const;
-  std::wstring RootOf(const std::wstring& path) const;
 
-  // By the long path, in upper case.
-  std::map<std::wstring, Entry> entries_;
+  std::vector<Entry> volumes_;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cwctype>
 
+#include "tests/unit/upper_case.h"
+
 namespace {
 
 HANDLE const StandardOutputHandle = reinterpret_cast<HANDLE>(0x11);
@@ -121,7 +123,11 @@ std::string Describe(const STARTUPINFOA* startup) {
 }  // namespace
 
 std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
+  // With room for the rest of a recorded call around it, which then joins it without growing it
+  // again: the launch fuzz target records thousands of calls a second.
+  std::string quoted;
+  quoted.reserve(text.size() + 64);
+  quoted += '"';
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (c == '\r') {
@@ -138,7 +144,8 @@ std::string Quoted(std::string_view text) {
       quoted += c;
     }
   }
-  return quoted + "\"";
+  quoted += '"';
+  return quoted;
 }
 
 void PrintTo(const FakePlatform::Box& box, std::ostream* out) {
@@ -148,6 +155,7 @@ void PrintTo(const FakePlatform::Box& box, std::ostream* out) {
 
 std::string Utf8(std::wstring_view text) {
   std::string bytes;
+  bytes.reserve(text.size() + 8);
   EncodeUtf8(text, bytes);
   return bytes;
 }
@@ -263,7 +271,7 @@ DWORD FakePlatform::GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size
 
 DWORD FakePlatform::GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
   Record("GetEnvironmentVariableW(" + Text(name) + ", " + std::to_string(size) + ")");
-  const auto variable = environment.find(name);
+  const auto variable = environment.find(std::wstring_view(name));
   if (variable == environment.end()) return Fail(203);  // ERROR_ENVVAR_NOT_FOUND
   return Answer(variable->second, buffer, size);
 }
@@ -588,6 +596,17 @@ BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
   return TRUE;
 }
 
+// The launcher declares itself aware of long paths, and the wide function takes any length.
+BOOL FakePlatform::SetCurrentDirectoryW(LPCWSTR folder) {
+  Record("SetCurrentDirectoryW(" + Text(folder) + ")");
+  std::wstring full = files.FullPath(folder);
+  if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  const std::optional<std::wstring> found = files.Find(folder);
+  if (!found || !files.IsFolder(*found)) return Fail(ERROR_FILE_NOT_FOUND);
+  files.workingFolder = full;
+  return TRUE;
+}
+
 DWORD FakePlatform::GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
   Record("GetCurrentDirectoryW(" + std::to_string(size) + ")");
   return Answer(files.workingFolder, buffer, size);
@@ -597,12 +616,10 @@ DWORD FakePlatform::GetFileAttributesA(LPCSTR path) {
   Record("GetFileAttributesA(" + Text(path) + ")");
   std::wstring wide;
   if (!AnsiPathFits(path, wide)) return INVALID_FILE_ATTRIBUTES;
-  const std::optional<std::wstring> found = files.Find(wide);
-  if (!found) {
-    lastError_ = ERROR_FILE_NOT_FOUND;
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  return files.IsFolder(*found) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  DWORD error = ERROR_SUCCESS;
+  const DWORD attributes = files.Attributes(wide, error);
+  if (attributes == INVALID_FILE_ATTRIBUTES) lastError_ = error;
+  return attributes;
 }
 
 DWORD FakePlatform::GetFileAttributesW(LPCWSTR path) {
@@ -667,8 +684,13 @@ int FakePlatform::CompareStringOrdinal(LPCWSTR first, int firstLength, LPCWSTR s
   const std::wstring a = firstLength < 0 ? std::wstring(first) : std::wstring(first, firstLength);
   const std::wstring b =
       secondLength < 0 ? std::wstring(second) : std::wstring(second, secondLength);
-  const bool same = ignoreCase ? FakeFileSystem::SameName(a, b) : a == b;
-  return same ? CSTR_EQUAL : (a < b ? 1 : 3);
+  // Ignoring case, the names are compared in upper case, unit by unit.
+  const auto folded = [&](std::wstring text) {
+    if (ignoreCase) std::transform(text.begin(), text.end(), text.begin(), UpperCaseOf);
+    return text;
+  };
+  const int order = folded(a).compare(folded(b));
+  return order == 0 ? CSTR_EQUAL : order < 0 ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
 }
 
 BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -37,7 +38,7 @@ class FakePlatform : public Platform {
   bool ansiPathLimit = true;
   // GetModuleFileNameW's answer; Wine gives a program started from a share UNC\server\share\...
   std::wstring moduleFileName = LR"(C:\bin\TolvaneLauncher.exe)";
-  std::map<std::wstring, std::wstring> environment;
+  std::map<std::wstring, std::wstring, std::less<>> environment;  // looked up without a copy
 
   // The code page. In a single-byte one the bytes 0x80 to 0xFF are the characters U+0080 to U+00FF;
   // with leadByteRanges, two-byte characters are those of `characters` and no others. CP_UTF8 is
@@ -196,6 +197,7 @@ class FakePlatform : public Platform {
   DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
   DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
   BOOL SetCurrentDirectoryA(LPCSTR folder) override;
+  BOOL SetCurrentDirectoryW(LPCWSTR folder) override;
   DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) override;
   DWORD GetFileAttributesA(LPCSTR path) override;
   DWORD GetFileAttributesW(LPCWSTR path) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -608,28 +609,71 @@ TEST(LauncherMainTest, ANameTypedInAnotherCaseRunsItsFile) {
   }
 }
 
-TEST(LauncherMainTest, AFileWithNoExactNameStartsNothingAndSaysWhy) {
-  for (const DWORD processesOnConsole : {0u, 1u}) {
-    SCOPED_TRACE(processesOnConsole);
+// On a drive that keeps no short names (exFAT, ReFS, most data volumes of Windows 10 and 11; Wine
+// makes them everywhere, so this is shown against the fake alone), a folder that the code page
+// cannot name is entered by its characters, and the interpreter is given the file's name alone,
+// which it opens from there; its look-alike is never touched. A console shows the folder as it is.
+TEST(LauncherMainTest, OnADriveWithoutShortNamesAFolderTheCodePageLacksIsEnteredByItsCharacters) {
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console);
     FakePlatform platform;
-    platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
+    platform.standardOutputIsConsole = console;
+    platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\sub\\b.bas";
     platform.files.shortNames = false;
-    platform.files.AddFile(L"C:\\\u0141ukasz\\b.bas");
-    platform.files.AddFile(LR"(C:\Lukasz\b.bas)");
-    platform.consoleProcessCount = processesOnConsole;
-    EXPECT_EQ(Launch(platform), ExitStatusRefused);
-    EXPECT_EQ(platform.standardOutput, "");
-    // A file or pipe cannot hold the name: what the code page lacks shows as a question mark.
-    const std::string reason =
-        "its name cannot be written in code page 1252, and it has no short name";
-    EXPECT_EQ(platform.standardError, "Cannot run C:\\?ukasz\\b.bas: " + reason + "\r\n");
-    EXPECT_TRUE(platform.children.empty());
-    EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
-    // The box shows the real name.
-    EXPECT_EQ(platform.boxes, processesOnConsole == 1
-                                  ? std::vector<FakePlatform::Box>{Warning(
-                                        "Cannot run C:\\Łukasz\\b.bas: " + reason)}
-                                  : std::vector<FakePlatform::Box>{});
+    platform.files.AddFile(L"C:\\\u0141ukasz\\sub\\b.bas");
+    platform.files.AddFile(LR"(C:\Lukasz\sub\b.bas)");
+    platform.files.AddFile(LR"(C:\start\b.bas)");
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(platform.standardError, "");
+    EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "b.bas")"});
+    EXPECT_EQ(OpenedFile(platform), L"C:\\\u0141ukasz\\sub\\b.bas");
+    EXPECT_EQ(platform.standardOutput, std::string("C:\\start\r\n\r\n") +
+                                           (console ? "C:\\Łukasz\\sub" : "C:\\?ukasz\\sub") +
+                                           "\r\n\r\nb.bas\r\n\r\n");
+  }
+}
+
+// Where the code page cannot hold even the file's own name, nothing can name it to the interpreter:
+// the launcher says what to do. Deeper than an ANSI program can open from its folder, it is too deep.
+TEST(LauncherMainTest, OnADriveWithoutShortNamesAFileTheCodePageCannotNameIsRefusedWithWhatToDo) {
+  const std::wstring deep = L"C:\\\u0141ukasz\\" + std::wstring(250, L'd');
+  const struct {
+    const char* what;
+    std::wstring file;
+    std::string shown;  // to a file or pipe
+    std::string reason;
+  } cases[] = {
+      {"its name", L"C:\\work\\\u0141.bas", "C:\\work\\?.bas",
+       "its name cannot be written in code page 1252, and its drive keeps no short names. Copy it "
+       "into a folder such as C:\\BASIC, or give it a name of the code page's characters"},
+      {"its folder's name and its own", L"C:\\\u0141ukasz\\\u0141.bas", "C:\\?ukasz\\?.bas",
+       "its name cannot be written in code page 1252, and its drive keeps no short names. Copy it "
+       "into a folder such as C:\\BASIC, or give it a name of the code page's characters"},
+      {"a folder too deep", deep + L"\\b.bas", "C:\\?ukasz\\" + std::string(250, 'd') + "\\b.bas",
+       "its path is too long for the interpreter, and it has no short form"},
+  };
+  for (const auto& c : cases) {
+    for (const DWORD processesOnConsole : {0u, 1u}) {
+      SCOPED_TRACE(std::string(c.what) + (processesOnConsole ? ", alone on a console" : ""));
+      FakePlatform platform;
+      platform.callersCommandLine = L"TolvaneLauncher.exe " + c.file;
+      platform.files.shortNames = false;
+      platform.files.AddFile(c.file);
+      platform.files.AddFile(LR"(C:\work\L.bas)");
+      platform.consoleProcessCount = processesOnConsole;
+      EXPECT_EQ(Launch(platform), ExitStatusRefused);
+      EXPECT_EQ(platform.standardOutput, "");
+      // A file or pipe cannot hold the name: what the code page lacks shows as a question mark.
+      EXPECT_EQ(platform.standardError, "Cannot run " + c.shown + ": " + c.reason + "\r\n");
+      EXPECT_TRUE(platform.children.empty());
+      EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
+      // The box shows the real name.
+      EXPECT_EQ(platform.boxes,
+                processesOnConsole == 1
+                    ? std::vector<FakePlatform::Box>{Warning("Cannot run " + Utf8(c.file) + ": " +
+                                                             c.reason)}
+                    : std::vector<FakePlatform::Box>{});
+    }
   }
 }
 
@@ -753,6 +797,16 @@ const RewrittenNameCase RewrittenNameCases[] = {
      L"C:prog.bas.", R"(C:\start\PROG~1EX.BAS)", LR"(C:\start\prog.bas.)", nullptr},
     {"a dot typed for a file that has none", {}, LR"(C:\work\demo.bas.)", R"(C:\work\demo.bas.)",
      LR"(C:\work\demo.bas)", nullptr},
+    // A name that no file can have is missing, as a file that is not there: the interpreter says so.
+    {"a control character and a trailing dot", {}, L"C:\\work\\a\x1f" L"b.",
+     "C:\\work\\a\x1f" "b.", L"", nullptr},
+    {"a bar and a trailing dot", {}, LR"(C:\work\a|b.bas.)", R"(C:\work\a|b.bas.)", L"", nullptr},
+    {"a trailing dot whose exact lookup finds a path too long for a name", {},
+     LR"(C:\work\demo.bas.)", R"(C:\work\demo.bas.)", LR"(C:\work\demo.bas)", nullptr, true,
+     "GetFileAttributesW", ERROR_FILENAME_EXCED_RANGE},
+    {"a trailing dot whose exact lookup finds a bad path", {}, LR"(C:\work\demo.bas.)",
+     R"(C:\work\demo.bas.)", LR"(C:\work\demo.bas)", nullptr, true, "GetFileAttributesW",
+     ERROR_BAD_PATHNAME},
     {"a folder's dot that .. climbs out of", {{LR"(C:\work\dir.\)", L""}},
      LR"(C:\work\dir.\..\demo.bas)", R"(C:\work\dir.\..\demo.bas)", LR"(C:\work\demo.bas)", nullptr},
     {"a trailing dot on a volume without short names",
@@ -801,7 +855,9 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
       platform.files.AddFile(path, shortName);
     }
   }
-  const bool quoted = c.parameter.find(L' ') != std::wstring::npos;
+  // Quoted where a unit would end the parameter otherwise: a space or a control character.
+  const bool quoted = std::any_of(c.parameter.begin(), c.parameter.end(),
+                                  [](wchar_t unit) { return unit <= L' '; });
   platform.callersCommandLine =
       L"TolvaneLauncher.exe " + (quoted ? L"\"" + c.parameter + L"\"" : c.parameter);
   platform.consoleProcessCount = 1;
@@ -815,7 +871,8 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
     EXPECT_EQ(Launch(platform), 0u);
     EXPECT_EQ(CommandLines(platform),
               std::vector<std::string>{"Tolvane.exe \"" + std::string(c.argument) + "\""});
-    EXPECT_EQ(OpenedFile(platform), c.opened);
+    // No file opened is a missing one, which the interpreter reports.
+    EXPECT_EQ(OpenedFile(platform).value_or(L""), c.opened);
     EXPECT_EQ(platform.standardError, "");
   }
 }

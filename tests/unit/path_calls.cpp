@@ -4,11 +4,12 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/path_syntax.h"
+#include "tests/unit/upper_case.h"
 
 // Twins that differ by a trailing dot or space or by case, a folder outside code pages 1252 and 932,
 // folders ending in a dot, two dots or a space beside the one Windows reads in their place, folders
-// just short of and past what the ANSI functions take, and a program deep below them.
+// just short of and past what the ANSI functions take, and a program deep below them; folders named
+// by dots alone, and names in small letters of scripts whose case the file system folds.
 const wchar_t* const PathCallLayout[] = {
     LR"(X:\w\Case.bas)",
     LR"(X:\w\Case.bas.)",
@@ -28,6 +29,13 @@ const wchar_t* const PathCallLayout[] = {
     LR"(X:\deep\[d*120]\[e*120]\[f*20]\t.bas)",
     LR"(X:\deep\[d*120]\[e*120]\[f*20]\t.exe)",
     LR"(X:\p\t.exe)",
+    LR"(X:\r\...\x.bas)",
+    LR"(X:\r\....\x.bas)",
+    LR"(X:\r\x.bas)",
+    L"X:\\c\\\u01ce.bas",
+    L"X:\\c\\\u0561.bas",
+    L"X:\\c\\\u03ac.bas",
+    L"X:\\c\\\u1ea1.bas",
 };
 const std::size_t PathCallLayoutSize = std::size(PathCallLayout);
 
@@ -74,6 +82,17 @@ const PathCallRow PathCallRows[] = {
     {"a printer port with a superscript digit", PathCall::FullPath, L"LPT\u00b3",
      L"\\\\.\\LPT\u00b3", LR"(X:\w\LPT³)", "Wine reads only lpt1 to lpt9 as printer ports"},
     {"not a device: a longer name", PathCall::FullPath, L"com10.bas", LR"(X:\w\com10.bas)"},
+    {"a device's name before a colon", PathCall::FullPath, L"nul:x.bas", LR"(\\.\nul)"},
+    {"a device's name and a colon", PathCall::FullPath, L"aux:", LR"(\\.\aux)"},
+    {"not a device: a colon after a name", PathCall::FullPath, LR"(X:\r\x.bas:nul)",
+     LR"(X:\r\x.bas:nul)"},
+    // Three dots or more are a name: before a backslash it loses one, as any name does, and what is
+    // left stays a part, even two dots; as the last part it goes, with every other trailing dot.
+    {"a folder of three dots", PathCall::FullPath, LR"(X:\r\...\x.bas)", LR"(X:\r\..\x.bas)"},
+    {"a folder of four dots", PathCall::FullPath, LR"(X:\r\....\x.bas)", LR"(X:\r\...\x.bas)"},
+    {"a last part of three dots", PathCall::FullPath, LR"(X:\r\...)", LR"(X:\r\)"},
+    {"a part of a dot and a space before a dot", PathCall::FullPath, LR"(X:\r\. ..\x.bas)",
+     LR"(X:\r\. .\x.bas)"},
 
     // Short names, from the names the folder lists.
     {"a short name", PathCall::ShortPath, L"X:\\\u0141ukasz dir\\Prog.bas",
@@ -93,6 +112,8 @@ const PathCallRow PathCallRows[] = {
     {"no such file", PathCall::ShortPath, LR"(X:\w\none.bas)", L"error 2"},
     {"no such folder", PathCall::ShortPath, LR"(X:\none\x.bas)", L"error 2"},
     {"no such file, extended", PathCall::ShortPath, LR"(\\?\X:\w\only.bas)", L"error 2"},
+    {"a folder of three dots, extended", PathCall::ShortPath, LR"(\\?\X:\r\...\x.bas)",
+     LR"(\\?\X:\r\<...>\x.bas)"},
 
     // Long names: a part that is a short name becomes the name it stands for.
     {"long parts stay as typed", PathCall::LongPath, L"X:\\\u0142ukasz DIR\\PROG.BAS",
@@ -120,13 +141,35 @@ const PathCallRow PathCallRows[] = {
     {"a folder's dot typed for one that has none, extended", PathCall::Attributes,
      LR"(\\?\X:\w.\Case.bas)", L"error 3"},
     {"no such folder", PathCall::Attributes, LR"(X:\none\x.bas)", L"error 3"},
+    {"below a file", PathCall::Attributes, LR"(X:\w\Case.bas\x.bas)", L"error 3"},
+    {"a folder of three dots, extended", PathCall::Attributes, LR"(\\?\X:\r\...\x.bas)",
+     L"file"},
+    {"a folder of three dots, read as two", PathCall::Attributes, LR"(X:\r\...\x.bas)",
+     L"error 123"},
+    // Names that no file can have.
+    {"a control character", PathCall::Attributes, L"X:\\w\\a\x1f" L"b.bas", L"error 123"},
+    {"a control character, extended", PathCall::Attributes, L"\\\\?\\X:\\w\\a\x1f" L"b.",
+     L"error 123"},
+    {"a bar", PathCall::Attributes, LR"(X:\w\a|b.bas)", L"error 123"},
+    {"a bar, extended", PathCall::Attributes, LR"(\\?\X:\w\a|b.bas.)", L"error 123"},
+    {"a wildcard, extended", PathCall::Attributes, LR"(\\?\X:\w\a*b.bas.)", L"error 123"},
+    {"a quote, extended", PathCall::Attributes, LR"(\\?\X:\w\a"b.bas.)", L"error 123"},
+    // Found whatever their case, in the scripts that the file system folds.
+    {"Latin letters with a caron", PathCall::Attributes, L"X:\\c\\\u01cd.BAS", L"file"},
+    {"Armenian", PathCall::Attributes, L"X:\\c\\\u0531.BAS", L"file"},
+    {"Greek with a tonos", PathCall::Attributes, L"X:\\c\\\u0386.BAS", L"file"},
+    {"Vietnamese", PathCall::Attributes, L"X:\\c\\\u1ea0.BAS", L"file"},
 
     // A listing holds the true names.
     {"a folder's names", PathCall::List, LR"(\\?\X:\w\*)",
      L"Case.bas | Case.bas. | only.bas. | space.bas  | sub"},
     {"the names of the root", PathCall::List, LR"(X:\*)",
-     L"deep | dir | dir  | dir. | dir.. | lim | p | w | \u0141ukasz dir | \u6771\u4eac"},
+     L"c | deep | dir | dir  | dir. | dir.. | lim | p | r | w | \u0141ukasz dir | \u6771\u4eac"},
+    {"folders of dots", PathCall::List, LR"(\\?\X:\r\*)", L"... | .... | x.bas"},
     {"no such folder", PathCall::List, LR"(X:\none\*)", L"error 3"},
+    {"below a file", PathCall::List, LR"(\\?\X:\w\Case.bas\*)", L"error 267", L"error 123",
+     "Wine reads a name below a file as a name that cannot be; Windows says that the file is no "
+     "folder"},
 
     // The working folder, as the ANSI function takes it.
     {"a folder ending in a space", PathCall::EnterA, LR"(X:\dir \)", LR"(X:\dir )"},
@@ -157,6 +200,12 @@ const PathCallRow PathCallRows[] = {
     {"fullwidth letters", PathCall::SameName, L"\uff41\uff42|\uff21\uff22", L"same"},
     {"a dotted capital I", PathCall::SameName, L"i|\u0130", L"other"},
     {"a trailing dot", PathCall::SameName, L"Case.bas.|CASE.BAS", L"other"},
+    {"Latin letters with a caron", PathCall::SameName, L"\u01ce|\u01cd", L"same"},
+    {"Armenian", PathCall::SameName, L"\u0561\u0562|\u0531\u0532", L"same"},
+    {"Greek with a tonos", PathCall::SameName, L"\u03ac|\u0386", L"same"},
+    {"Vietnamese", PathCall::SameName, L"\u1ea1|\u1ea0", L"same"},
+    {"every unit of the Basic Multilingual Plane", PathCall::CaseOrder, L"0001-FFFF",
+     L"as the model folds"},
 };
 const std::size_t PathCallRowCount = std::size(PathCallRows);
 
@@ -164,13 +213,27 @@ namespace {
 
 std::wstring ErrorText(DWORD error) { return L"error " + std::to_wstring(error); }
 
+// The extended-length form of a fully qualified path, and the plain form of one, written here as
+// the table's own, so that it reads no path by the launcher's rules.
+std::wstring ExtendedForm(const std::wstring& path) {
+  if (path.rfind(LR"(\\?\)", 0) == 0) return path;
+  if (path.rfind(LR"(\\)", 0) == 0) return LR"(\\?\UNC\)" + path.substr(2);
+  return LR"(\\?\)" + path;
+}
+
+std::wstring PlainForm(const std::wstring& path) {
+  if (path.rfind(LR"(\\?\UNC\)", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(LR"(\\?\)", 0) == 0) return path.substr(4);
+  return path;
+}
+
 // The short name that the folder lists for name, its own name when it has none; empty when the
 // folder has no such entry.
 std::wstring ListedShortName(Platform& platform, const std::wstring& folder,
                              const std::wstring& name) {
   WIN32_FIND_DATAW found{};
   const HANDLE search =
-      platform.FindFirstFileW(ExtendedLengthPathOf(folder + L"\\*").c_str(), &found);
+      platform.FindFirstFileW(ExtendedForm(folder + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return {};
   std::wstring shortName;
   do {
@@ -238,6 +301,40 @@ std::wstring Started(Platform& platform, const std::wstring& program) {
   return L"exit " + std::to_wstring(status);
 }
 
+std::wstring CodeOf(WCHAR unit) {
+  std::wstring code = L"U+";
+  for (int shift = 12; shift >= 0; shift -= 4) code += L"0123456789ABCDEF"[(unit >> shift) & 0xF];
+  return code;
+}
+
+// CompareStringOrdinal, case ignored, of each unit of the range "FIRST-LAST" (hexadecimal) with the
+// next in the order of the units' upper case in the model (upper_case.h): "as the model folds" when
+// the platform finds each pair equal or in order just as the model does, so that it folds every
+// unit as the model does, or would sort it with the same neighbours; otherwise the first pairs that
+// differ.
+std::wstring CaseOrderOf(Platform& platform, const std::wstring& range) {
+  const std::size_t dash = range.find(L'-');
+  const unsigned first = std::wcstoul(range.c_str(), nullptr, 16);
+  const unsigned last = std::wcstoul(range.c_str() + dash + 1, nullptr, 16);
+  std::vector<WCHAR> units;
+  for (unsigned unit = first; unit <= last; ++unit) units.push_back(static_cast<WCHAR>(unit));
+  std::stable_sort(units.begin(), units.end(),
+                   [](WCHAR a, WCHAR b) { return UpperCaseOf(a) < UpperCaseOf(b); });
+  std::wstring differences;
+  int shown = 0;
+  for (std::size_t i = 0; i + 1 < units.size() && shown < 8; ++i) {
+    const int model =
+        UpperCaseOf(units[i]) == UpperCaseOf(units[i + 1]) ? CSTR_EQUAL : CSTR_LESS_THAN;
+    const int answer = platform.CompareStringOrdinal(&units[i], 1, &units[i + 1], 1, TRUE);
+    if (answer == model) continue;
+    differences += (differences.empty() ? L"" : L", ") + CodeOf(units[i]) +
+                   (answer == CSTR_EQUAL ? L" = " : answer == CSTR_LESS_THAN ? L" < " : L" > ") +
+                   CodeOf(units[i + 1]);
+    ++shown;
+  }
+  return differences.empty() ? L"as the model folds" : differences;
+}
+
 }  // namespace
 
 std::wstring Expanded(const std::wstring& text) {
@@ -301,6 +398,8 @@ std::wstring AnswerOf(Platform& platform, const PathCallRow& row) {
                  ? L"same"
                  : L"other";
     }
+    case PathCall::CaseOrder:
+      return CaseOrderOf(platform, path);
   }
   return {};
 }
@@ -316,8 +415,8 @@ std::wstring ExpectedOf(Platform& platform, const PathCallRow& row, bool wine) {
     }
     const std::size_t end = text.find(L'>', at);
     const std::wstring name = text.substr(at + 1, end - at - 1);
-    std::wstring folder = WithoutExtendedLength(result);
-    if (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    std::wstring folder = PlainForm(result);
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     const std::wstring shortName = ListedShortName(platform, folder, name);
     result += shortName.empty() ? L"(no " + name + L")" : shortName;
     at = end;

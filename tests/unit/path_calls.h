@@ -19,6 +19,7 @@ enum class PathCall {
   EnterA,      // SetCurrentDirectoryA, then GetCurrentDirectoryW: the working folder then
   StartA,      // CreateProcessA of the program, waited for: "exit N"
   SameName,    // CompareStringOrdinal of the two names around |, case ignored: "same" or "other"
+  CaseOrder,   // CompareStringOrdinal of a range of units against the model's upper case
 };
 
 // Texts in the table may hold [c*N], N times the character c, and their answers <NAME>: the short

@@ -296,6 +296,24 @@ TEST(ProgramFileOfTest, AFolderOutsideTheCodePageIsTakenByItsShortFormNeverByIts
   }
 }
 
+// A folder of PATH is the folder that its programs' paths go through: C:\Łtools\dir.. names the
+// folder dir. (Windows drops one dot of a folder's name), whose short form names it; the folder dir,
+// which Windows would read for the entry as the last part of a path, is never searched.
+TEST(ProgramFileOfTest, AFolderOfPathIsReadAsAFolderBeforeItsShortFormIsTaken) {
+  for (const std::wstring& entry : {L"C:\\\u0141tools\\dir..", L"C:\\\u0141tools\\dir..\\"}) {
+    SCOPED_TRACE(Utf8(entry));
+    FakePlatform platform;
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFolder(L"C:\\\u0141tools", L"_TOO~ABC");
+    platform.files.AddFile(L"C:\\\u0141tools\\dir\\Tolvane.exe");
+    platform.environment[L"PATH"] = entry;
+    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
+    platform.files.AddFolder(L"C:\\\u0141tools\\dir.", L"DIR~1XY");
+    platform.files.AddFile(L"C:\\\u0141tools\\dir.\\Tolvane.exe");
+    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\_TOO~ABC\DIR~1XY\Tolvane.exe)");
+  }
+}
+
 TEST(ProgramFileOfTest, JoinsAFolderEndingInADoubleByteCharacterWithABackslash) {
   FakePlatform platform;
   platform.codePage = 932;

@@ -271,4 +271,37 @@ TEST(TraceTest, AConsoleShowsTheCharactersAFileOrPipeTheirCodes) {
   }
 }
 
+// A launch reads the variable once, whether the trace is on or off: without it, a launch costs one
+// lookup for all the lines it might have written. Outside a launch, each question reads it again.
+TEST(TraceTest, ALaunchReadsTheVariableOnce) {
+  for (const wchar_t* value : {static_cast<const wchar_t*>(nullptr), L"0", L"1"}) {
+    FakePlatform platform = Dropped(value);
+    EXPECT_EQ(Launch(platform), 0u);
+    const std::string read = "GetEnvironmentVariableW(\"TOLVANE_LAUNCHER_TRACE\"";
+    EXPECT_EQ(std::count_if(platform.calls.begin(), platform.calls.end(),
+                            [&](const std::string& call) { return call.rfind(read, 0) == 0; }),
+              1);
+    platform.environment[TraceVariable] = L"1";
+    EXPECT_TRUE(Tracing(platform));
+  }
+}
+
+// A surrogate that is not half of a pair shows as its own code, and the units after it as they are.
+TEST(TraceTest, ALoneSurrogateShowsAsItsCode) {
+  const struct {
+    std::wstring line;
+    std::string shown;
+  } cases[] = {
+      {L"x\xD800" L"AB.bas", "trace: x{U+D800}AB.bas\r\n"},
+      {L"x\xD800\xD83D\xDE00.bas", "trace: x{U+D800}{U+1F600}.bas\r\n"},
+      {L"x\xDE00\xD83D.bas", "trace: x{U+DE00}{U+D83D}.bas\r\n"},
+      {L"x\xD800", "trace: x{U+D800}\r\n"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform = Dropped(L"1");
+    Trace(platform, {c.line});
+    EXPECT_EQ(platform.standardError, c.shown);
+  }
+}
+
 }  // namespace
