@@ -196,31 +196,39 @@ TEST(RunProgramAndWaitTest, ALimitThatCannotBeClearedStaysUntilTheLauncherEnds) 
   EXPECT_EQ(platform.standardError.find("limit lifted"), std::string::npos) << platform.standardError;
 }
 
-// A program that cannot be resumed from its suspended start is ended, not left suspended for ever.
-TEST(RunProgramAndWaitTest, AProgramThatCannotBeResumedIsEndedAndItsStartFails) {
-  FakePlatform platform;
-  platform.resumeError = ERROR_ACCESS_DENIED;
-  DWORD exitStatus = 0;
-  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)),
-            "start error 5");
-  ASSERT_EQ(platform.children.size(), 1u);
-  EXPECT_TRUE(platform.children.front().terminatedWith.has_value());
-  EXPECT_TRUE(platform.CallsTo({"WaitForSingleObject"}).empty());
-  EXPECT_TRUE(platform.openHandles.empty());
-  EXPECT_FALSE(platform.endedByJob);
-}
-
-TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReason) {
-  FakePlatform platform;
-  platform.createProcessError = ERROR_BAD_EXE_FORMAT;
-  DWORD exitStatus = 0;
-  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)),
-            "start error 193");
-  EXPECT_EQ(exitStatus, ExitStatusNotStarted);
-  EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
-  EXPECT_TRUE(platform.children.empty());
-  EXPECT_TRUE(platform.openHandles.empty());
-  EXPECT_FALSE(platform.endedByJob);
+// A start that fails, at CreateProcessA or at the resume of its suspended thread, returns the
+// platform's reason and leaves nothing open or running: a program that cannot be resumed is ended,
+// not left suspended for ever.
+TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReasonAndLeavesNothingRunning) {
+  struct Case {
+    const char* what;
+    DWORD createProcessError;
+    DWORD resumeError;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"CreateProcessA fails", ERROR_BAD_EXE_FORMAT, ERROR_SUCCESS, "start error 193"},
+      {"the thread cannot be resumed", ERROR_SUCCESS, ERROR_ACCESS_DENIED, "start error 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform;
+    platform.createProcessError = c.createProcessError;
+    platform.resumeError = c.resumeError;
+    DWORD exitStatus = 0;
+    EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)),
+              c.failure);
+    EXPECT_EQ(exitStatus, ExitStatusNotStarted);
+    EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
+    // Created only to be ended, where the thread cannot be resumed.
+    ASSERT_EQ(platform.children.size(), c.resumeError == ERROR_SUCCESS ? 0u : 1u);
+    for (const FakePlatform::Child& child : platform.children) {
+      EXPECT_TRUE(child.terminatedWith.has_value());
+    }
+    EXPECT_TRUE(platform.CallsTo({"WaitForSingleObject"}).empty());
+    EXPECT_TRUE(platform.openHandles.empty());
+    EXPECT_FALSE(platform.endedByJob);
+  }
 }
 
 // Ctrl+C and Ctrl+Break are the program's to answer: the launcher stays, and so does the job. When
