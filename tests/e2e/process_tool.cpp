@@ -1,7 +1,8 @@
 // Starts, watches and ends processes for the tests of the launcher's job and of the sessions it
 // runs in:
 //   process_tool.exe start [--job FLAGS] [--station NAME] [--flags HEX] [--std-handles]
-//                          [--wait-for FILE] [--report FILE] [--terminate-when FILE] PROGRAM HEX
+//                          [--set NAME=VALUE]... [--wait-for FILE] [--report FILE]
+//                          [--terminate-when FILE] PROGRAM HEX
 // runs PROGRAM with the command line whose bytes HEX spells, with the creation flags HEX
 // (CREATE_NO_WINDOW, CREATE_NEW_CONSOLE, CREATE_BREAKAWAY_FROM_JOB), waits for it and ends with its
 // exit status (255 when it cannot be started). It gets this process's standard handles, by
@@ -9,7 +10,9 @@
 // pipes its output passes them. With --job, this process first joins a job with the limit flags
 // FLAGS (hex; 0 neither ends its processes nor lets them break away), so that the program starts in
 // it. With --station, the program starts on the desktop Default of a new window station NAME,
-// which is not visible, as a service's or a task's run while nobody is logged on. With --wait-for,
+// which is not visible, as a service's or a task's run while nobody is logged on. With --set, the
+// program's environment has the variable NAME set to VALUE (Wine takes no TEMP or TMP from Linux's
+// environment). With --wait-for,
 // it starts the program only once FILE holds a line; with --report, it writes to FILE "started PID"
 // or "error N" for the start; with --terminate-when, it ends the program with TerminateProcess once
 // FILE holds a line (within 60 seconds).
@@ -99,6 +102,14 @@ int Start(int count, char** arguments) {
       waitFor = arguments[++at];
     } else if (std::strcmp(arguments[at], "--report") == 0) {
       report = arguments[++at];
+    } else if (std::strcmp(arguments[at], "--set") == 0) {
+      std::string variable = arguments[++at];
+      const std::size_t equals = variable.find('=');
+      if (equals == std::string::npos ||
+          !SetEnvironmentVariableA(variable.substr(0, equals).c_str(),
+                                   variable.c_str() + equals + 1)) {
+        return Fail("cannot set the variable");
+      }
     } else if (std::strcmp(arguments[at], "--terminate-when") == 0) {
       terminateWhen = arguments[++at];
     } else {
@@ -107,8 +118,8 @@ int Start(int count, char** arguments) {
   }
   if (at + 2 != count) {
     std::fputs("usage: process_tool start [--job FLAGS] [--station NAME] [--flags HEX] "
-               "[--std-handles] [--wait-for FILE] [--report FILE] [--terminate-when FILE] "
-               "PROGRAM HEX\n", stderr);
+               "[--std-handles] [--set NAME=VALUE]... [--wait-for FILE] [--report FILE] "
+               "[--terminate-when FILE] PROGRAM HEX\n", stderr);
     return 255;
   }
   if (jobFlags != nullptr) {

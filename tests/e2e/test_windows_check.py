@@ -1,7 +1,8 @@
 """windows-check.exe under Wine, run as on Windows: from a folder of its own, whose name holds a space
 and letters outside the code page, with the launcher and the stand-in beside it and nothing prepared
 for it. It lays out its files on a drive X: of its own, made of a folder under %TEMP%, which it
-removes, with the drive, however it ends."""
+removes, with the drive, however it ends. Its %TEMP% is a folder of the test's, outside the
+session's drive C:, which the modules that run beside it compare before and after."""
 
 import pathlib
 import re
@@ -10,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from wine_session import BUILD, environment, session_state
+from wine_session import BUILD, environment, session_state, windows_path
 
 SESSIONS = ("1252", "932")
 HOLDS = ("drive X",)  # which test_path_calls maps too
@@ -29,13 +30,20 @@ class WindowsCheckTest(unittest.TestCase):
         for program in ("windows-check.exe", "Tolvane.exe"):
             shutil.copy(BUILD / program, folder)
         shutil.copy(launcher, folder / "TolvaneLauncher.exe")
+        temporary = pathlib.Path(tempfile.mkdtemp(prefix=""))
+        self.addCleanup(shutil.rmtree, temporary, True)
         prefix = pathlib.Path(session_state()["prefix"])
         drive = prefix / "dosdevices" / "x:"
         mapped = drive.readlink() if drive.is_symlink() else None
-        result = subprocess.run(["wine", str(folder / "windows-check.exe")], cwd=folder,
-                                env=environment(), stdin=subprocess.DEVNULL, capture_output=True,
-                                timeout=100)
-        self.assertEqual(list(prefix.glob("drive_c/users/*/Temp/windows-check-*")), [])
+        # Started by its own name in its own folder, as from Explorer; process_tool.exe gives it
+        # the %TEMP%.
+        command = ["wine", str(BUILD / "process_tool.exe"), "start",
+                   "--set", f"TEMP={windows_path(temporary)}",
+                   "--set", f"TMP={windows_path(temporary)}",
+                   "windows-check.exe", b"windows-check.exe".hex()]
+        result = subprocess.run(command, cwd=folder, env=environment(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=100)
+        self.assertEqual(list(temporary.iterdir()), [])
         self.assertEqual(drive.readlink() if drive.is_symlink() else None, mapped)
         return result.returncode, result.stdout.decode("utf-8").splitlines()
 
