@@ -99,7 +99,7 @@ std::wstring FolderName(Choices& choices) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Choices choices(data, size);
   FakePlatform platform;
-  platform.calls.reserve(128);  // a launch makes about a hundred calls
+  platform.recordingCalls = false;  // nothing here reads them
   // Standard output is a pipe, as for a caller that keeps a log: the lines go out in one write.
   platform.standardOutputType = FILE_TYPE_PIPE;
   switch (choices.Pick(3)) {

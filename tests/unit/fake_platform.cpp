@@ -219,17 +219,17 @@ std::wstring FakePlatform::Decode(std::string_view bytes) const {
 }
 
 BOOL FakePlatform::SetDefaultDllDirectories(DWORD directoryFlags) {
-  Record("SetDefaultDllDirectories(" + Hex(directoryFlags) + ")");
+  if (recordingCalls) Record("SetDefaultDllDirectories(" + Hex(directoryFlags) + ")");
   return defaultDllDirectoriesMissing ? Fail(ERROR_PROC_NOT_FOUND) : TRUE;
 }
 
 BOOL FakePlatform::SetDllDirectoryW(LPCWSTR folder) {
-  Record("SetDllDirectoryW(" + Text(folder) + ")");
+  if (recordingCalls) Record("SetDllDirectoryW(" + Text(folder) + ")");
   return TRUE;
 }
 
 LPSTR FakePlatform::GetCommandLineA() {
-  Record("GetCommandLineA()");
+  if (recordingCalls) Record("GetCommandLineA()");
   if (callersCommandLine.empty()) return commandLine.data();
   bestFitImage_.clear();
   Encode(callersCommandLine, true, bestFitImage_);
@@ -237,30 +237,32 @@ LPSTR FakePlatform::GetCommandLineA() {
 }
 
 LPWSTR FakePlatform::GetCommandLineW() {
-  Record("GetCommandLineW()");
+  if (recordingCalls) Record("GetCommandLineW()");
   callersLine_ = callersCommandLine.empty() ? Decode(commandLine) : callersCommandLine;
   return callersLine_.data();
 }
 
 DWORD FakePlatform::GetCurrentProcessId() {
-  Record("GetCurrentProcessId()");
+  if (recordingCalls) Record("GetCurrentProcessId()");
   return LauncherProcessId;
 }
 
 BOOL FakePlatform::ProcessIdToSessionId(DWORD processId, DWORD* session) {
-  Record("ProcessIdToSessionId(" + std::to_string(processId) + ")");
+  if (recordingCalls) Record("ProcessIdToSessionId(" + std::to_string(processId) + ")");
   if (processId != LauncherProcessId) return Fail(ERROR_INVALID_PARAMETER);
   *session = sessionId;
   return TRUE;
 }
 
 DWORD FakePlatform::GetLastError() {
-  Record("GetLastError()");
+  if (recordingCalls) Record("GetLastError()");
   return lastError_;
 }
 
 DWORD FakePlatform::GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
-  Record("GetModuleFileNameW(" + NameOf(module) + ", " + std::to_string(size) + ")");
+  if (recordingCalls) {
+    Record("GetModuleFileNameW(" + NameOf(module) + ", " + std::to_string(size) + ")");
+  }
   if (moduleFileName.size() + 1 <= size) return Answer(moduleFileName, buffer, size);
   // A name too long for the buffer is cut to fit, and the buffer's size returned.
   std::copy(moduleFileName.begin(), moduleFileName.begin() + (size - 1), buffer);
@@ -270,7 +272,9 @@ DWORD FakePlatform::GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size
 }
 
 DWORD FakePlatform::GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
-  Record("GetEnvironmentVariableW(" + Text(name) + ", " + std::to_string(size) + ")");
+  if (recordingCalls) {
+    Record("GetEnvironmentVariableW(" + Text(name) + ", " + std::to_string(size) + ")");
+  }
   const auto variable = environment.find(std::wstring_view(name));
   if (variable == environment.end()) return Fail(203);  // ERROR_ENVVAR_NOT_FOUND
   return Answer(variable->second, buffer, size);
@@ -278,8 +282,10 @@ DWORD FakePlatform::GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD s
 
 DWORD FakePlatform::FormatMessageW(DWORD flags, const void*, DWORD messageId, DWORD languageId,
                                    LPWSTR buffer, DWORD size, va_list* arguments) {
-  Record("FormatMessageW(" + Hex(flags) + ", " + std::to_string(messageId) + ", " +
-         std::to_string(languageId) + ")");
+  if (recordingCalls) {
+    Record("FormatMessageW(" + Hex(flags) + ", " + std::to_string(messageId) + ", " +
+           std::to_string(languageId) + ")");
+  }
   static const std::map<DWORD, std::wstring> messages = {
       {ERROR_FILE_NOT_FOUND, L"The system cannot find the file specified.\r\n"},
       {ERROR_ACCESS_DENIED, L"Access is denied.\r\n"},
@@ -321,7 +327,9 @@ std::string VersionResource(WORD major, WORD minor, WORD patch) {
 
 HRSRC FakePlatform::FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
   const auto number = [](LPCWSTR id) { return std::to_string(reinterpret_cast<std::uintptr_t>(id)); };
-  Record("FindResourceW(" + NameOf(module) + ", " + number(name) + ", " + number(type) + ")");
+  if (recordingCalls) {
+    Record("FindResourceW(" + NameOf(module) + ", " + number(name) + ", " + number(type) + ")");
+  }
   // Only the launcher's own version resource is there.
   if (module != nullptr || versionResource.empty() ||
       name != MAKEINTRESOURCEW(VS_VERSION_INFO) || type != MAKEINTRESOURCEW(16)) {
@@ -347,31 +355,31 @@ void* FakePlatform::LockResource(HGLOBAL data) {
 }
 
 BOOL FakePlatform::GetVersionExW(OSVERSIONINFOW* version) {
-  Record("GetVersionExW()");
+  if (recordingCalls) Record("GetVersionExW()");
   if (version->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) return Fail(ERROR_INVALID_PARAMETER);
   *version = windowsVersion;
   return TRUE;
 }
 
 BOOL FakePlatform::IsWow64Process(HANDLE process, BOOL* answer) {
-  Record("IsWow64Process(" + NameOf(process) + ")");
+  if (recordingCalls) Record("IsWow64Process(" + NameOf(process) + ")");
   if (process != CurrentProcessHandle) return Fail(ERROR_INVALID_HANDLE);
   *answer = wow64 ? TRUE : FALSE;
   return TRUE;
 }
 
 UINT FakePlatform::GetConsoleOutputCP() {
-  Record("GetConsoleOutputCP()");
+  if (recordingCalls) Record("GetConsoleOutputCP()");
   return consoleOutputCodePage;
 }
 
 UINT FakePlatform::GetACP() {
-  Record("GetACP()");
+  if (recordingCalls) Record("GetACP()");
   return codePage;
 }
 
 BOOL FakePlatform::GetCPInfo(UINT codePageAsked, CPINFO* info) {
-  Record("GetCPInfo(" + std::to_string(codePageAsked) + ")");
+  if (recordingCalls) Record("GetCPInfo(" + std::to_string(codePageAsked) + ")");
   *info = CPINFO{};
   info->MaxCharSize = codePage == CP_UTF8 ? 4 : leadByteRanges.empty() ? 1 : 2;
   for (std::size_t i = 0; i < leadByteRanges.size(); ++i) {
@@ -384,8 +392,10 @@ BOOL FakePlatform::GetCPInfo(UINT codePageAsked, CPINFO* info) {
 int FakePlatform::MultiByteToWideChar(UINT codePageAsked, DWORD flags, LPCSTR text, int length,
                                       LPWSTR buffer, int size) {
   const std::string_view bytes(text, static_cast<std::size_t>(length > 0 ? length : 0));
-  Record("MultiByteToWideChar(" + std::to_string(codePageAsked) + ", " + Hex(flags) + ", " +
-         Quoted(bytes) + ")");
+  if (recordingCalls) {
+    Record("MultiByteToWideChar(" + std::to_string(codePageAsked) + ", " + Hex(flags) + ", " +
+           Quoted(bytes) + ")");
+  }
   if (length <= 0) return static_cast<int>(Fail(ERROR_INVALID_PARAMETER));
   const std::wstring wide = Decode(bytes);
   if (wide.size() > static_cast<std::size_t>(size)) {
@@ -399,8 +409,10 @@ int FakePlatform::WideCharToMultiByte(UINT codePageAsked, DWORD flags, LPCWSTR t
                                       LPSTR buffer, int size, LPCSTR defaultChar,
                                       BOOL* usedDefaultChar) {
   const std::wstring_view wide(text, static_cast<std::size_t>(length > 0 ? length : 0));
-  Record("WideCharToMultiByte(" + std::to_string(codePageAsked) + ", " + Hex(flags) + ", " +
-         Quoted(Utf8(wide)) + (usedDefaultChar ? ", asks used default" : "") + ")");
+  if (recordingCalls) {
+    Record("WideCharToMultiByte(" + std::to_string(codePageAsked) + ", " + Hex(flags) + ", " +
+           Quoted(Utf8(wide)) + (usedDefaultChar ? ", asks used default" : "") + ")");
+  }
   // What Windows refuses: nothing to convert, and flags or questions a UTF-8 code page does not
   // allow, or WC_ERR_INVALID_CHARS outside one.
   const bool utf8 = codePage == CP_UTF8;
@@ -422,31 +434,33 @@ int FakePlatform::WideCharToMultiByte(UINT codePageAsked, DWORD flags, LPCWSTR t
 }
 
 BOOL FakePlatform::SetConsoleTitleA(LPCSTR title) {
-  Record("SetConsoleTitleA(" + Text(title) + ")");
+  if (recordingCalls) Record("SetConsoleTitleA(" + Text(title) + ")");
   this->title = title;
   return TRUE;
 }
 
 DWORD FakePlatform::GetConsoleProcessList(DWORD* processIds, DWORD count) {
-  Record("GetConsoleProcessList(" + std::to_string(count) + ")");
+  if (recordingCalls) Record("GetConsoleProcessList(" + std::to_string(count) + ")");
   for (DWORD i = 0; i < count && i < consoleProcessCount; ++i) processIds[i] = 100 + i;
   return consoleProcessCount;
 }
 
 BOOL FakePlatform::SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
-  Record("SetConsoleCtrlHandler(" + std::string(handler ? "handler" : "NULL") + ", " + Bool(add) +
-         ")");
+  if (recordingCalls) {
+    Record("SetConsoleCtrlHandler(" + std::string(handler ? "handler" : "NULL") + ", " + Bool(add) +
+           ")");
+  }
   controlHandler = handler;
   return TRUE;
 }
 
 HWND FakePlatform::GetConsoleWindow() {
-  Record("GetConsoleWindow()");
+  if (recordingCalls) Record("GetConsoleWindow()");
   return consoleWindow ? ConsoleWindowHandle : nullptr;
 }
 
 int FakePlatform::GetClassNameW(HWND window, LPWSTR name, int size) {
-  Record("GetClassNameW(" + NameOf(window) + ", " + std::to_string(size) + ")");
+  if (recordingCalls) Record("GetClassNameW(" + NameOf(window) + ", " + std::to_string(size) + ")");
   if (window != ConsoleWindowHandle) return Fail(ERROR_INVALID_WINDOW_HANDLE);
   // As Windows: as much of the name as fits, and its terminator.
   const int length = std::min(static_cast<int>(consoleWindowClass.size()), size - 1);
@@ -456,14 +470,16 @@ int FakePlatform::GetClassNameW(HWND window, LPWSTR name, int size) {
 }
 
 HWINSTA FakePlatform::GetProcessWindowStation() {
-  Record("GetProcessWindowStation()");
+  if (recordingCalls) Record("GetProcessWindowStation()");
   return WindowStationHandle;
 }
 
 BOOL FakePlatform::GetUserObjectInformationW(HANDLE object, int index, void* information,
                                              DWORD size, DWORD* needed) {
-  Record("GetUserObjectInformationW(" + NameOf(object) + ", " + std::to_string(index) + ", " +
-         std::to_string(size) + ")");
+  if (recordingCalls) {
+    Record("GetUserObjectInformationW(" + NameOf(object) + ", " + std::to_string(index) + ", " +
+           std::to_string(size) + ")");
+  }
   if (object != WindowStationHandle || index != UOI_FLAGS) return Fail(ERROR_INVALID_PARAMETER);
   *needed = sizeof(USEROBJECTFLAGS);
   if (size < sizeof(USEROBJECTFLAGS)) return Fail(ERROR_INSUFFICIENT_BUFFER);
@@ -472,42 +488,46 @@ BOOL FakePlatform::GetUserObjectInformationW(HANDLE object, int index, void* inf
 }
 
 BOOL FakePlatform::IsWindowVisible(HWND window) {
-  Record("IsWindowVisible(" + NameOf(window) + ")");
+  if (recordingCalls) Record("IsWindowVisible(" + NameOf(window) + ")");
   return window == ConsoleWindowHandle && consoleWindowVisible ? TRUE : FALSE;
 }
 
 int FakePlatform::MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  Record("MessageBoxA(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
-         Hex(type) + ")");
+  if (recordingCalls) {
+    Record("MessageBoxA(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
+           Hex(type) + ")");
+  }
   boxes.push_back(Box{Utf8(Decode(text)), Utf8(Decode(caption)), type});
   return 1;  // IDOK
 }
 
 int FakePlatform::MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  Record("MessageBoxW(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
-         Hex(type) + ")");
+  if (recordingCalls) {
+    Record("MessageBoxW(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
+           Hex(type) + ")");
+  }
   boxes.push_back(Box{Utf8(text), Utf8(caption), type});
   return 1;  // IDOK
 }
 
 HANDLE FakePlatform::GetStdHandle(DWORD which) {
   if (which == STD_OUTPUT_HANDLE) {
-    Record("GetStdHandle(STD_OUTPUT_HANDLE)");
+    if (recordingCalls) Record("GetStdHandle(STD_OUTPUT_HANDLE)");
     return standardOutputMissing ? nullptr : StandardOutputHandle;
   }
-  Record("GetStdHandle(STD_ERROR_HANDLE)");
+  if (recordingCalls) Record("GetStdHandle(STD_ERROR_HANDLE)");
   return StandardErrorHandle;
 }
 
 DWORD FakePlatform::GetFileType(HANDLE file) {
-  Record("GetFileType(" + NameOf(file) + ")");
+  if (recordingCalls) Record("GetFileType(" + NameOf(file) + ")");
   return file == StandardOutputHandle ? standardOutputType : FILE_TYPE_CHAR;
 }
 
 BOOL FakePlatform::WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written,
                              OVERLAPPED*) {
   const std::string text(static_cast<const char*>(bytes), count);
-  Record("WriteFile(" + NameOf(file) + ", " + Quoted(text) + ")");
+  if (recordingCalls) Record("WriteFile(" + NameOf(file) + ", " + Quoted(text) + ")");
   *written = 0;
   if (file == StandardOutputHandle) {
     if (standardOutputError != ERROR_SUCCESS) return Fail(standardOutputError);
@@ -521,7 +541,7 @@ BOOL FakePlatform::WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD*
 }
 
 BOOL FakePlatform::GetConsoleMode(HANDLE console, DWORD* mode) {
-  Record("GetConsoleMode(" + NameOf(console) + ")");
+  if (recordingCalls) Record("GetConsoleMode(" + NameOf(console) + ")");
   const bool isConsole = console == StandardOutputHandle ? standardOutputIsConsole
                                                          : standardErrorIsConsole;
   if (!isConsole) return Fail(ERROR_INVALID_HANDLE);
@@ -532,7 +552,7 @@ BOOL FakePlatform::GetConsoleMode(HANDLE console, DWORD* mode) {
 BOOL FakePlatform::WriteConsoleW(HANDLE console, const void* text, DWORD count, DWORD* written,
                                  void*) {
   const std::string shown = Utf8(std::wstring_view(static_cast<LPCWSTR>(text), count));
-  Record("WriteConsoleW(" + NameOf(console) + ", " + Quoted(shown) + ")");
+  if (recordingCalls) Record("WriteConsoleW(" + NameOf(console) + ", " + Quoted(shown) + ")");
   *written = 0;
   if (console == StandardOutputHandle) {
     if (standardOutputError != ERROR_SUCCESS) return Fail(standardOutputError);
@@ -560,13 +580,13 @@ bool FakePlatform::LookupFails(const char* function) {
 }
 
 DWORD FakePlatform::GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR*) {
-  Record("GetFullPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
+  if (recordingCalls) Record("GetFullPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
   if (*path == L'\0') return Fail(ERROR_INVALID_PARAMETER);
   return Answer(files.FullPath(path), buffer, size);
 }
 
 DWORD FakePlatform::GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
-  Record("GetShortPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
+  if (recordingCalls) Record("GetShortPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
   if (LookupFails("GetShortPathNameW")) return 0;
   const std::optional<std::wstring> shortForm = files.ShortPath(path);
   if (!shortForm) return Fail(ERROR_FILE_NOT_FOUND);
@@ -574,7 +594,7 @@ DWORD FakePlatform::GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
 }
 
 DWORD FakePlatform::GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
-  Record("GetLongPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
+  if (recordingCalls) Record("GetLongPathNameW(" + Text(path) + ", " + std::to_string(size) + ")");
   if (LookupFails("GetLongPathNameW")) return 0;
   const std::optional<std::wstring> longForm = files.LongPath(path);
   if (!longForm) return Fail(ERROR_FILE_NOT_FOUND);
@@ -582,7 +602,7 @@ DWORD FakePlatform::GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
 }
 
 BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
-  Record("SetCurrentDirectoryA(" + Text(folder) + ")");
+  if (recordingCalls) Record("SetCurrentDirectoryA(" + Text(folder) + ")");
   std::wstring wide;
   if (!AnsiPathFits(folder, wide)) return FALSE;
   // Windows keeps the form it was given, and reports it without a trailing backslash; with that
@@ -598,7 +618,7 @@ BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
 
 // The launcher declares itself aware of long paths, and the wide function takes any length.
 BOOL FakePlatform::SetCurrentDirectoryW(LPCWSTR folder) {
-  Record("SetCurrentDirectoryW(" + Text(folder) + ")");
+  if (recordingCalls) Record("SetCurrentDirectoryW(" + Text(folder) + ")");
   std::wstring full = files.FullPath(folder);
   if (full.size() > 3 && full.back() == L'\\') full.pop_back();
   const std::optional<std::wstring> found = files.Find(folder);
@@ -608,12 +628,12 @@ BOOL FakePlatform::SetCurrentDirectoryW(LPCWSTR folder) {
 }
 
 DWORD FakePlatform::GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
-  Record("GetCurrentDirectoryW(" + std::to_string(size) + ")");
+  if (recordingCalls) Record("GetCurrentDirectoryW(" + std::to_string(size) + ")");
   return Answer(files.workingFolder, buffer, size);
 }
 
 DWORD FakePlatform::GetFileAttributesA(LPCSTR path) {
-  Record("GetFileAttributesA(" + Text(path) + ")");
+  if (recordingCalls) Record("GetFileAttributesA(" + Text(path) + ")");
   std::wstring wide;
   if (!AnsiPathFits(path, wide)) return INVALID_FILE_ATTRIBUTES;
   DWORD error = ERROR_SUCCESS;
@@ -623,7 +643,7 @@ DWORD FakePlatform::GetFileAttributesA(LPCSTR path) {
 }
 
 DWORD FakePlatform::GetFileAttributesW(LPCWSTR path) {
-  Record("GetFileAttributesW(" + Text(path) + ")");
+  if (recordingCalls) Record("GetFileAttributesW(" + Text(path) + ")");
   if (LookupFails("GetFileAttributesW")) return INVALID_FILE_ATTRIBUTES;
   DWORD error = ERROR_SUCCESS;
   const DWORD attributes = files.Attributes(path, error);
@@ -633,7 +653,7 @@ DWORD FakePlatform::GetFileAttributesW(LPCWSTR path) {
 
 // Lists a folder: the pattern is the folder and \*, which is all the launcher asks.
 HANDLE FakePlatform::FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
-  Record("FindFirstFileW(" + Text(pattern) + ")");
+  if (recordingCalls) Record("FindFirstFileW(" + Text(pattern) + ")");
   const std::wstring text = pattern;
   if (text.size() < 2 || text.compare(text.size() - 2, 2, L"\\*") != 0) {
     Fail(ERROR_INVALID_PARAMETER);
@@ -674,7 +694,7 @@ BOOL FakePlatform::FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
 }
 
 BOOL FakePlatform::FindClose(HANDLE search) {
-  Record("FindClose(" + NameOf(search) + ")");
+  if (recordingCalls) Record("FindClose(" + NameOf(search) + ")");
   if (search != SearchHandle || openHandles.erase("search") == 0) return Fail(ERROR_INVALID_HANDLE);
   return TRUE;
 }
@@ -702,7 +722,10 @@ BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
                                ", " + Bool(inheritHandles) + ", " + Hex(creationFlags) + ", " +
                                (environment ? "environment" : "NULL") + ", " +
                                Text(currentFolder) + ", " + Describe(startupInfo);
-  Record("CreateProcessA(" + Text(application) + ", " + Text(commandLine) + ", " + settings + ")");
+  if (recordingCalls) {
+    Record("CreateProcessA(" + Text(application) + ", " + Text(commandLine) + ", " + settings +
+           ")");
+  }
   std::wstring wide;
   if (application == nullptr || !AnsiPathFits(application, wide)) return FALSE;
   const std::optional<std::wstring> file = files.Find(wide);
@@ -721,7 +744,7 @@ BOOL FakePlatform::CreateProcessA(LPCSTR application, LPSTR commandLine,
 }
 
 DWORD FakePlatform::ResumeThread(HANDLE thread) {
-  Record("ResumeThread(" + NameOf(thread) + ")");
+  if (recordingCalls) Record("ResumeThread(" + NameOf(thread) + ")");
   const DWORD error = thread != ThreadHandle || children.empty() || openHandles.count("thread") == 0
                           ? ERROR_INVALID_HANDLE
                           : resumeError;
@@ -737,7 +760,9 @@ DWORD FakePlatform::ResumeThread(HANDLE thread) {
 }
 
 BOOL FakePlatform::TerminateProcess(HANDLE process, UINT exitCode) {
-  Record("TerminateProcess(" + NameOf(process) + ", " + std::to_string(exitCode) + ")");
+  if (recordingCalls) {
+    Record("TerminateProcess(" + NameOf(process) + ", " + std::to_string(exitCode) + ")");
+  }
   if (process != ProcessHandle || children.empty() || openHandles.count("process") == 0) {
     return Fail(ERROR_INVALID_HANDLE);
   }
@@ -746,7 +771,9 @@ BOOL FakePlatform::TerminateProcess(HANDLE process, UINT exitCode) {
 }
 
 DWORD FakePlatform::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  Record("WaitForSingleObject(" + NameOf(handle) + ", " + std::to_string(milliseconds) + ")");
+  if (recordingCalls) {
+    Record("WaitForSingleObject(" + NameOf(handle) + ", " + std::to_string(milliseconds) + ")");
+  }
   if (consoleEvent) {
     const DWORD event = *std::exchange(consoleEvent, std::nullopt);
     if (controlHandler == nullptr || !controlHandler(event)) {
@@ -769,7 +796,7 @@ DWORD FakePlatform::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 }
 
 BOOL FakePlatform::GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
-  Record("GetExitCodeProcess(" + NameOf(process) + ")");
+  if (recordingCalls) Record("GetExitCodeProcess(" + NameOf(process) + ")");
   if (process != ProcessHandle || openHandles.count("process") == 0) {
     return Fail(ERROR_INVALID_HANDLE);
   }
@@ -779,7 +806,7 @@ BOOL FakePlatform::GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 }
 
 BOOL FakePlatform::CloseHandle(HANDLE handle) {
-  Record("CloseHandle(" + NameOf(handle) + ")");
+  if (recordingCalls) Record("CloseHandle(" + NameOf(handle) + ")");
   if (failingCloses.count(NameOf(handle)) != 0) return Fail(ERROR_INVALID_HANDLE);
   openHandles.erase(NameOf(handle));
   if (handle == JobHandle && !jobs.empty()) {
@@ -793,12 +820,12 @@ BOOL FakePlatform::CloseHandle(HANDLE handle) {
 }
 
 HANDLE FakePlatform::GetCurrentProcess() {
-  Record("GetCurrentProcess()");
+  if (recordingCalls) Record("GetCurrentProcess()");
   return CurrentProcessHandle;
 }
 
 HANDLE FakePlatform::CreateJobObjectW(SECURITY_ATTRIBUTES* attributes, LPCWSTR name) {
-  Record("CreateJobObjectW(" + Describe(attributes) + ", " + Text(name) + ")");
+  if (recordingCalls) Record("CreateJobObjectW(" + Describe(attributes) + ", " + Text(name) + ")");
   if (createJobError != ERROR_SUCCESS) {
     lastError_ = createJobError;
     return nullptr;
@@ -810,8 +837,10 @@ HANDLE FakePlatform::CreateJobObjectW(SECURITY_ATTRIBUTES* attributes, LPCWSTR n
 
 BOOL FakePlatform::SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass,
                                            void* information, DWORD size) {
-  Record("SetInformationJobObject(" + NameOf(job) + ", " + std::to_string(informationClass) + ", " +
-         std::to_string(size) + ")");
+  if (recordingCalls) {
+    Record("SetInformationJobObject(" + NameOf(job) + ", " + std::to_string(informationClass) +
+           ", " + std::to_string(size) + ")");
+  }
   if (job != JobHandle || jobs.empty() || !jobs.back().open) return Fail(ERROR_INVALID_HANDLE);
   if (informationClass != JobObjectExtendedLimitInformation ||
       size != sizeof(JOBOBJECT_EXTENDED_LIMIT_INFORMATION)) {
@@ -824,7 +853,9 @@ BOOL FakePlatform::SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS inform
 }
 
 BOOL FakePlatform::AssignProcessToJobObject(HANDLE job, HANDLE process) {
-  Record("AssignProcessToJobObject(" + NameOf(job) + ", " + NameOf(process) + ")");
+  if (recordingCalls) {
+    Record("AssignProcessToJobObject(" + NameOf(job) + ", " + NameOf(process) + ")");
+  }
   if (job != JobHandle || jobs.empty() || !jobs.back().open) return Fail(ERROR_INVALID_HANDLE);
   if (assignJobError != ERROR_SUCCESS) return Fail(assignJobError);
   if (process == CurrentProcessHandle) jobs.back().holdsLauncher = true;
@@ -833,7 +864,7 @@ BOOL FakePlatform::AssignProcessToJobObject(HANDLE job, HANDLE process) {
 }
 
 BOOL FakePlatform::IsProcessInJob(HANDLE process, HANDLE job, BOOL* result) {
-  Record("IsProcessInJob(" + NameOf(process) + ", " + NameOf(job) + ")");
+  if (recordingCalls) Record("IsProcessInJob(" + NameOf(process) + ", " + NameOf(job) + ")");
   if (job != JobHandle || jobs.empty() || !jobs.back().open) return Fail(ERROR_INVALID_HANDLE);
   if (process == CurrentProcessHandle) {
     *result = jobs.back().holdsLauncher;

@@ -98,7 +98,9 @@ class FakePlatform : public Platform {
   // launcher starts may land outside the launcher's own job.
   bool startsOutsideTheJob = false;
 
-  // What the launcher did. What it wrote to a console is kept in UTF-8.
+  // What the launcher did. What it wrote to a console is kept in UTF-8. Each call is recorded in
+  // calls unless recordingCalls is off, as for a fuzz target that reads none.
+  bool recordingCalls = true;
   std::vector<std::string> calls;
   std::string title;
   struct Box {
