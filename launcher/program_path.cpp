@@ -1,5 +1,8 @@
 #include "launcher/program_path.h"
 
+#include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "launcher/paths.h"
@@ -93,54 +96,63 @@ ListedEntry EntryOf(Platform& platform, const std::wstring& folder, const std::w
   return entry;
 }
 
-// What Windows makes of a name whose parts, or the working folder's parts that its full path keeps,
-// it rewrites: none when it reads the file spelled after all, or when no file is spelled so and it
-// reads the name as the file it does read (demo.bas. typed for demo.bas); otherwise the short form
-// that names the file spelled alone, or why there is none.
-using Rewriting = std::variant<std::monostate, std::string, Refusal>;
+// The absolute path that name spells, with its parts as they are: the full path of what comes
+// before its first part that Windows rewrites, then the parts as typed; full itself when Windows
+// rewrites none. None when the full path of what comes before cannot be had. "" and "C:" name a
+// working folder only as "." and "C:.".
+std::optional<std::wstring> SpelledPathOf(Platform& platform, const std::wstring& name,
+                                          const std::wstring& full) {
+  const std::size_t rewritten = FirstRewrittenPart(name);
+  if (rewritten == std::wstring::npos) return full;
+  std::wstring before = name.substr(0, rewritten);
+  if (before.empty() || before.back() == L':') before += L'.';
+  const std::wstring base = PlatformFullPathOf(platform, before);
+  if (base.empty()) return std::nullopt;
+  return JoinedLiterally(base, std::wstring_view(name).substr(rewritten));
+}
 
-Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::wstring& full) {
-  const Refusal dropped{Reason::DroppedDotOrSpace, name};
-  // The absolute path that name spells: the full path of what comes before its first rewritten part,
-  // then the parts as they are. "" and "C:" name a working folder only as "." and "C:.".
-  std::wstring spelled = full;
-  if (const std::size_t rewritten = FirstRewrittenPart(name); rewritten != std::wstring::npos) {
-    std::wstring before = name.substr(0, rewritten);
-    if (before.empty() || before.back() == L':') before += L'.';
-    const std::wstring base = PlatformFullPathOf(platform, before);
-    if (base.empty()) return dropped;
-    spelled = JoinedLiterally(base, std::wstring_view(name).substr(rewritten));
-  }
-  // What Windows reads when it is given that path again; a .. after the part can undo it.
-  const std::size_t first = FirstRewrittenPart(spelled);
-  if (first == std::wstring::npos) return {};
-  const std::wstring read = PlatformFullPathOf(platform, spelled);
-  if (read == spelled) return {};
-  Trace(platform, {L"Windows would open ", read, L" for ", spelled,
-                   L", since it drops a dot or a space at the end of a name: looking for a file "
-                   L"called exactly ", spelled});
+// What Windows reads when it is given spelled, where that is another path; none when it reads
+// spelled as it stands (a .. after a rewritten part can undo the rewriting).
+std::optional<std::wstring> RewrittenPathOf(Platform& platform, const std::wstring& spelled) {
+  if (FirstRewrittenPart(spelled) == std::wstring::npos) return std::nullopt;
+  std::wstring read = PlatformFullPathOf(platform, spelled);
+  if (read == spelled) return std::nullopt;
+  return read;
+}
 
-  // Whether the file spelled is there, the platform says of its extended-length path, which it
-  // takes as it stands; its listings then give its parts' short names.
-  const bool readAsSpelled = FirstRewrittenPart(full) == std::wstring::npos;
-  const auto absent = [&]() -> Rewriting {
-    // Only a file of the name's own spelling can be absent harmlessly; below a folder whose own
-    // name Windows rewrites, which the full path keeps, it would be a file of its twin.
-    Trace(platform, {L"no file is called exactly ", spelled, L": ",
-                     readAsSpelled ? L"the name stands for " : L"Windows would open ", read,
-                     readAsSpelled ? L", which Windows opens"
-                                   : L", in a folder whose name it reads otherwise"});
-    if (readAsSpelled) return {};
-    return dropped;
-  };
-  if (platform.GetFileAttributesW(ExtendedLengthPathOf(spelled).c_str()) ==
+// What the exact lookup of the file spelled answers, of its extended-length path, which the
+// platform takes as it stands: there; missing (no file is, or can be, so called); or the platform
+// cannot tell, for the error.
+struct ExactLookup {
+  enum class Answer { There, Missing, CannotTell } answer;
+  DWORD error = ERROR_SUCCESS;
+};
+
+ExactLookup ExactLookupOf(Platform& platform, const std::wstring& spelled) {
+  if (platform.GetFileAttributesW(ExtendedLengthPathOf(spelled).c_str()) !=
       INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = platform.GetLastError();
-    if (!CannotBeThere(error)) return Refusal{Reason::LookupFailed, name, error};
-    return absent();
+    return {ExactLookup::Answer::There};
   }
-  // Every part's short name is read from the listing, since a short name that another entry bears as
-  // its long name names that entry (_UKA~INY unpacked from an archive beside Łukasz).
+  const DWORD error = platform.GetLastError();
+  if (CannotBeThere(error)) return {ExactLookup::Answer::Missing};
+  return {ExactLookup::Answer::CannotTell, error};
+}
+
+// The short form of a file that is there, the code page's bytes, which name it alone.
+struct ShortForm {
+  std::string path;
+};
+
+// A part of the path that its folder's listing does not hold: the platform found the name by another
+// (Wine drops the dot of CASE.BAS. and finds Case.bas), which is the file it reads.
+struct NotListed {};
+
+// The short form of spelled, a file that is there, from the listings of its folders, since a short
+// name that another entry bears as its long name names that entry (_UKA~INY unpacked from an
+// archive beside Łukasz); or why it has none that names it alone.
+std::variant<ShortForm, NotListed, Refusal> ShortFormFromListingsOf(Platform& platform,
+                                                                   const std::wstring& name,
+                                                                   const std::wstring& spelled) {
   const std::size_t root = RootLengthOf(spelled);
   std::wstring folder = spelled.substr(0, root);
   std::wstring shortForm = folder;
@@ -149,23 +161,63 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
     const std::wstring part(parts[i]);
     const ListedEntry entry = EntryOf(platform, folder, part);
     if (entry.error != ERROR_SUCCESS) return Refusal{Reason::LookupFailed, name, entry.error};
-    // Not listed: the platform found the name by another (Wine drops the dot of CASE.BAS. and
-    // finds Case.bas), which is the file it reads.
     const bool last = i + 1 == parts.size();
-    if (!entry.found || (!last && !entry.folder)) return absent();
+    if (!entry.found || (!last && !entry.folder)) return NotListed{};
     // A volume without short names lists none, and the name itself would be rewritten again.
     if (entry.shortNameBorne || NormalisedPart(entry.shortName, last) != entry.shortName) {
-      return dropped;
+      return Refusal{Reason::DroppedDotOrSpace, name};
     }
     folder += entry.name + L'\\';
     shortForm += entry.shortName + L'\\';
   }
   if (!IsSeparator(spelled.back())) shortForm.pop_back();
   std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
-  if (!exact) return dropped;
+  if (!exact) return Refusal{Reason::DroppedDotOrSpace, name};
   Trace(platform, {L"a file called exactly ", spelled, L" is there: given by its short form ",
                    shortForm, L", from its folders' listings, which names it alone"});
-  return std::move(*exact);
+  return ShortForm{std::move(*exact)};
+}
+
+// The name stands for the file that Windows reads, and is given as it is.
+struct AsTyped {};
+
+// What Windows makes of a name whose parts, or the working folder's parts that its full path keeps,
+// it rewrites: as typed when it reads the file spelled after all, or when no file is spelled so and
+// it reads the name as the file it does read (demo.bas. typed for demo.bas); otherwise the short
+// form that names the file spelled alone, or why there is none.
+using Rewriting = std::variant<AsTyped, ShortForm, Refusal>;
+
+Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::wstring& full) {
+  const Refusal dropped{Reason::DroppedDotOrSpace, name};
+  const std::optional<std::wstring> spelled = SpelledPathOf(platform, name, full);
+  if (!spelled) return dropped;
+  const std::optional<std::wstring> read = RewrittenPathOf(platform, *spelled);
+  if (!read) return AsTyped{};
+  Trace(platform, {L"Windows would open ", *read, L" for ", *spelled,
+                   L", since it drops a dot or a space at the end of a name: looking for a file "
+                   L"called exactly ", *spelled});
+  // Only a file of the name's own spelling can be missing harmlessly; below a folder whose own
+  // name Windows rewrites, which the full path keeps, it would be a file of its twin.
+  const auto missing = [&]() -> Rewriting {
+    const bool readAsSpelled = FirstRewrittenPart(full) == std::wstring::npos;
+    Trace(platform, {L"no file is called exactly ", *spelled, L": ",
+                     readAsSpelled ? L"the name stands for " : L"Windows would open ", *read,
+                     readAsSpelled ? L", which Windows opens"
+                                   : L", in a folder whose name it reads otherwise"});
+    if (readAsSpelled) return AsTyped{};
+    return dropped;
+  };
+  const ExactLookup lookup = ExactLookupOf(platform, *spelled);
+  switch (lookup.answer) {
+    case ExactLookup::Answer::CannotTell: return Refusal{Reason::LookupFailed, name, lookup.error};
+    case ExactLookup::Answer::Missing: return missing();
+    case ExactLookup::Answer::There: break;
+  }
+  std::variant<ShortForm, NotListed, Refusal> listed =
+      ShortFormFromListingsOf(platform, name, *spelled);
+  if (std::holds_alternative<NotListed>(listed)) return missing();
+  if (Refusal* refusal = std::get_if<Refusal>(&listed)) return std::move(*refusal);
+  return std::move(std::get<ShortForm>(listed));
 }
 
 // A file on a drive that keeps no short names, whose path the code page cannot hold: when it holds
@@ -221,8 +273,8 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   if (StartsWith(full, DevicePrefix)) return Refusal{Reason::Device, name};
   Rewriting rewriting = RewritingOf(platform, name, full);
   if (Refusal* refusal = std::get_if<Refusal>(&rewriting)) return std::move(*refusal);
-  if (std::string* shortForm = std::get_if<std::string>(&rewriting)) {
-    file = std::move(*shortForm);
+  if (ShortForm* shortForm = std::get_if<ShortForm>(&rewriting)) {
+    file = std::move(shortForm->path);
   } else if (!exact) {
     AnsiPath ansi = AnsiPathOf(platform, name);
     if (ansi.whyNot.reason == Reason::NoShortName && ansi.path.empty()) {
@@ -239,7 +291,7 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   }
 
   // The name as it came has the full path asked for already; another form is asked again.
-  const bool asCame = std::holds_alternative<std::monostate>(rewriting) && exact;
+  const bool asCame = std::holds_alternative<AsTyped>(rewriting) && exact;
   ProgramPath program{file, asCame ? AnsiPathOf(platform, full).path : FullPathOf(platform, file),
                       {}};
   // What the interpreter opens is fullPath, whatever form it is given. An ANSI program opens no path
