@@ -53,13 +53,11 @@ struct LauncherFolder {
   std::wstring name;
 };
 
-// The launcher's own folder, when it is a fully qualified one. Wine gives a program started from a
-// share the path UNC\server\share\..., which would read as a folder below the working folder: it is
-// the share's. Anything else is left out, never looked for from the working folder.
+// The launcher's own folder, when it is a fully qualified one. Anything else is left out, never
+// looked for from the working folder.
 LauncherFolder LauncherFolderOf(Platform& platform, const LeadBytes& leadBytes) {
-  std::wstring launcher = FetchText<WCHAR>(
+  const std::wstring launcher = FetchText<WCHAR>(
       [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
-  if (launcher.rfind(LR"(UNC\)", 0) == 0) launcher.replace(0, 3, L"\\");
   const std::wstring name = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
   if (!IsFullyQualified(launcher)) {
     Trace(platform, {L"interpreter: the launcher's folder ", name, L" is left out: not a full path"});

@@ -41,8 +41,8 @@ bool CannotBeThere(DWORD error) {
          error == ERROR_FILENAME_EXCED_RANGE;
 }
 
-// An entry of a folder's listing, which holds the true names, where a lookup by name would rewrite
-// the name on the way (Wine finds Case.bas for CASE.BAS.).
+// An entry of a folder's listing, which holds the true names, where a lookup by name may rewrite
+// the name on the way.
 struct ListedEntry {
   DWORD error = ERROR_SUCCESS;  // the listing's, when it could not be read
   bool found = false;
@@ -144,7 +144,7 @@ struct ShortForm {
 };
 
 // A part of the path that its folder's listing does not hold: the platform found the name by another
-// (Wine drops the dot of CASE.BAS. and finds Case.bas), which is the file it reads.
+// spelling than any the listing holds, which is the file it reads.
 struct NotListed {};
 
 // The short form of spelled, a file that is there, from the listings of its folders, since a short

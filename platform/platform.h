@@ -19,6 +19,7 @@ class Platform {
   virtual DWORD GetLastError() = 0;
   virtual DWORD GetCurrentProcessId() = 0;
   virtual BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) = 0;
+  // A program on a share has the path \\server\share\..., as Windows gives it, under Wine too.
   virtual DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) = 0;
   virtual DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) = 0;
   virtual DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,

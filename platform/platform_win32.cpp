@@ -3,7 +3,9 @@
 
 #include "platform/resource_ids.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 // The records have the sizes that 32-bit Windows gives them.
 static_assert(sizeof(SECURITY_ATTRIBUTES) == 12, "a 32-bit build");
@@ -69,8 +71,16 @@ class Win32Platform final : public Platform {
   BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) override {
     return ::ProcessIdToSessionId(processId, sessionId);
   }
+  // Wine gives a program started from a share the path UNC\server\share\..., which would read as a
+  // folder below the working folder; Windows gives \\server\share\..., and so does this.
   DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) override {
-    return ::GetModuleFileNameW(module, buffer, size);
+    DWORD length = ::GetModuleFileNameW(module, buffer, size);
+    if (length >= 4 && length < size && std::wstring_view(buffer, 4) == LR"(UNC\)") {
+      std::copy(buffer + 3, buffer + length + 1, buffer + 1);
+      buffer[0] = L'\\';
+      length -= 2;
+    }
+    return length;
   }
   DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) override {
     return ::GetEnvironmentVariableW(name, buffer, size);

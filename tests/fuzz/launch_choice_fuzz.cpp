@@ -4,8 +4,8 @@
 // Windows computes for them; names ending in a dot or a space beside the twins Windows reads in
 // their place, devices' names, folders deep enough for paths past MAX_PATH; Tolvane.exe in the
 // launcher's folder, in such twins, beside the dropped file and in folders of PATH; the launcher on
-// a share, as Wine names it or as Windows does, with a Tolvane.exe planted where UNC\ would lead
-// from the file's folder; parameters in every form of a relative or absolute path, in code pages
+// a share, its module path as Windows gives it or as UNC\srv\bin\..., a relative path, with a
+// Tolvane.exe planted where that would lead from the file's folder; parameters in every form of a relative or absolute path, in code pages
 // 1252, 932 and UTF-8; an interpreter that ends with a loader's status; lookups that fail with an
 // error other than "not found" (a folder one may enter but not list). Whenever the launcher starts
 // a program, it is a Tolvane.exe in the launcher's own folder or in a folder that PATH names in full,
@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (choices.Pick(3) == 0) files.AddFile(folder + L"\\Tolvane.exe");
   }
-  // The launcher in one of the folders, or on a share, which Wine names UNC\srv\bin\.
+  // The launcher in one of the folders, or on a share, by its path or by a relative UNC\srv\bin\,
+  // which is never to be searched from the working folder.
   const bool onShare = choices.Pick(4) == 0;
   const std::wstring launcherFolder = onShare ? Share : folders[choices.Pick(folders.size())];
   files.AddFile(launcherFolder + L"\\TolvaneLauncher.exe");

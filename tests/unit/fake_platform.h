@@ -36,7 +36,8 @@ class FakePlatform : public Platform {
   // The ANSI functions refuse a path of MAX_PATH characters or more, as on Windows without long
   // paths enabled, and under Wine.
   bool ansiPathLimit = true;
-  // GetModuleFileNameW's answer; Wine gives a program started from a share UNC\server\share\...
+  // GetModuleFileNameW's answer, as Windows gives it (the platform layer gives Wine's answer for a
+  // program on a share, UNC\server\share\..., in Windows' form).
   std::wstring moduleFileName = LR"(C:\bin\TolvaneLauncher.exe)";
   std::map<std::wstring, std::wstring, std::less<>> environment;  // looked up without a copy
 

@@ -942,33 +942,31 @@ TEST(LauncherMainTest, ADeviceIsWhatTheSystemReadsAsOne) {
   EXPECT_EQ(platform.standardError, "Cannot run C:\\work\\nul: it names a device, not a file\r\n");
 }
 
-// Wine gives a launcher started from \\srv\bin the module path UNC\srv\bin\..., which reads as a
-// folder below the working folder, the dropped file's, where a Tolvane.exe is planted.
+// A launcher started from \\srv\bin uses the share's Tolvane.exe, never one in a folder of the dropped
+// file's named like the share (Wine's module path UNC\srv\bin\... would read as one: the platform
+// layer gives Windows' form).
 TEST(LauncherMainTest, TheInterpreterBesideALauncherOnAShareIsTheShares) {
-  for (const std::wstring moduleFileName :
-       {LR"(UNC\srv\bin\TolvaneLauncher.exe)", LR"(\\srv\bin\TolvaneLauncher.exe)"}) {
-    SCOPED_TRACE(Utf8(moduleFileName));
-    FakePlatform platform = Dropped();
-    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
-    platform.files.AddFile(LR"(\\srv\bin\TolvaneLauncher.exe)");
-    platform.files.AddFile(LR"(\\srv\bin\Tolvane.exe)");
-    platform.files.AddFile(LR"(C:\work\UNC\srv\bin\Tolvane.exe)");
-    platform.moduleFileName = moduleFileName;
-    EXPECT_EQ(Launch(platform), 0u);
-    ASSERT_EQ(platform.children.size(), 1u);
-    EXPECT_EQ(platform.children.front().file, LR"(\\srv\bin\Tolvane.exe)");
-    // Without one on the share, the planted one is never taken.
-    platform = Dropped();
-    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
-    platform.files.AddFile(LR"(C:\work\UNC\srv\bin\Tolvane.exe)");
-    platform.moduleFileName = moduleFileName;
-    EXPECT_EQ(Launch(platform), ExitStatusRefused);
-    EXPECT_EQ(platform.standardError,
-              "Cannot find Tolvane.exe: it was looked for in the launcher's folder, \\\\srv\\bin\\, "
-              "and in the folders on PATH. Put Tolvane.exe in \\\\srv\\bin\\ or in a folder on "
-              "PATH.\r\n");
-    EXPECT_TRUE(platform.children.empty());
-  }
+  const std::wstring moduleFileName = LR"(\\srv\bin\TolvaneLauncher.exe)";
+  FakePlatform platform = Dropped();
+  platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+  platform.files.AddFile(LR"(\\srv\bin\TolvaneLauncher.exe)");
+  platform.files.AddFile(LR"(\\srv\bin\Tolvane.exe)");
+  platform.files.AddFile(LR"(C:\work\UNC\srv\bin\Tolvane.exe)");
+  platform.moduleFileName = moduleFileName;
+  EXPECT_EQ(Launch(platform), 0u);
+  ASSERT_EQ(platform.children.size(), 1u);
+  EXPECT_EQ(platform.children.front().file, LR"(\\srv\bin\Tolvane.exe)");
+  // Without one on the share, the planted one is never taken.
+  platform = Dropped();
+  platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+  platform.files.AddFile(LR"(C:\work\UNC\srv\bin\Tolvane.exe)");
+  platform.moduleFileName = moduleFileName;
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_EQ(platform.standardError,
+            "Cannot find Tolvane.exe: it was looked for in the launcher's folder, \\\\srv\\bin\\, "
+            "and in the folders on PATH. Put Tolvane.exe in \\\\srv\\bin\\ or in a folder on "
+            "PATH.\r\n");
+  EXPECT_TRUE(platform.children.empty());
 }
 
 TEST(LauncherMainTest, ALauncherFolderThatIsNotAbsoluteIsNeverSearched) {
