@@ -1,5 +1,7 @@
 // Path and folder operations: absolute paths, folder parts, the working folder, the forms of a path
-// that the code page can hold, and where a program file is found.
+// that the code page can hold, and where a program file is found. They answer for any path, as
+// Windows reads it; what the one parameter stands for, a name that Windows rewrites or cannot
+// read, and so which file the interpreter is given, is program_path's.
 #pragma once
 
 #include <bitset>

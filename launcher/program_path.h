@@ -3,6 +3,8 @@
 // cannot be run. Windows rewrites some names on the way (prog.bas. reads as prog.bas, nul.bas as a
 // device), and the code page cannot hold every name: what reaches the interpreter is always the
 // file spelled, or the file Windows reads when none is spelled so, never a look-alike or a twin.
+// The decisions about the parameter are made here; the path operations they use, which hold for
+// any path, are paths'.
 #pragma once
 
 #include <string>
