@@ -26,6 +26,25 @@ bool ReleaseJob(Platform& platform, HANDLE job) {
   return true;
 }
 
+// Waits in slices until the program has ended, and reads its exit status into exitStatus; or says
+// why its end cannot be waited for, when it may still run, and is left to run on rather than ended
+// with the launcher.
+std::optional<RunFailure> WaitForEnd(Platform& platform, HANDLE process, DWORD& exitStatus) {
+  DWORD waited;
+  do {
+    waited = platform.WaitForSingleObject(process, WaitPollInterval);
+  } while (waited == WAIT_TIMEOUT);
+  if (waited != WAIT_OBJECT_0) return RunFailure{RunFailure::Step::Wait, platform.GetLastError()};
+  if (platform.GetExitCodeProcess(process, &exitStatus)) {
+    Trace(platform, {L"interpreter ended with exit status ", DecimalText(exitStatus), L" (",
+                     HexText(exitStatus), L")"});
+  } else if (Tracing(platform)) {
+    Trace(platform, {L"the interpreter's exit status cannot be read: ",
+                     ErrorText(platform, platform.GetLastError(), L"the interpreter")});
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 DWORD LoaderErrorOf(DWORD exitStatus) {
@@ -88,33 +107,16 @@ std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::strin
   }
   Trace(platform, {L"interpreter started: process ", DecimalText(process.dwProcessId)});
   if (job != nullptr) KeepInJob(platform, job, process.hProcess);
-  if (platform.ResumeThread(process.hThread) == static_cast<DWORD>(-1)) {
-    const DWORD error = platform.GetLastError();
-    platform.TerminateProcess(process.hProcess, ExitStatusNotStarted);
-    platform.CloseHandle(process.hProcess);
-    platform.CloseHandle(process.hThread);
-    ReleaseJob(platform, job);
-    return RunFailure{RunFailure::Step::Start, error};
-  }
-
-  DWORD waited;
-  do {
-    waited = platform.WaitForSingleObject(process.hProcess, WaitPollInterval);
-  } while (waited == WAIT_TIMEOUT);
   std::optional<RunFailure> failure;
-  if (waited == WAIT_OBJECT_0) {
-    if (platform.GetExitCodeProcess(process.hProcess, &exitStatus)) {
-      Trace(platform, {L"interpreter ended with exit status ", DecimalText(exitStatus), L" (",
-                       HexText(exitStatus), L")"});
-    } else if (Tracing(platform)) {
-      Trace(platform, {L"the interpreter's exit status cannot be read: ",
-                       ErrorText(platform, platform.GetLastError(), L"the interpreter")});
-    }
+  if (platform.ResumeThread(process.hThread) == static_cast<DWORD>(-1)) {
+    // Ended, rather than left suspended for ever.
+    failure = RunFailure{RunFailure::Step::Start, platform.GetLastError()};
+    platform.TerminateProcess(process.hProcess, ExitStatusNotStarted);
   } else {
-    // The program may still run: it is left to run on, rather than ended with the launcher.
-    failure = RunFailure{RunFailure::Step::Wait, platform.GetLastError()};
+    failure = WaitForEnd(platform, process.hProcess, exitStatus);
   }
-  if (ReleaseJob(platform, job)) {
+  const bool ran = !failure || failure->step == RunFailure::Step::Wait;
+  if (ReleaseJob(platform, job) && ran) {
     Trace(platform, {L"job: limit lifted, so programs the interpreter left running go on"});
   }
 
