@@ -22,20 +22,19 @@ namespace {
 // programFolder that was passed over, when there is one, and what the launcher's folder holds that
 // a user may take for it.
 Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
-                 const std::string& programFolder) {
+                 const std::wstring& programFolder) {
   Refusal refusal{interpreter.launcherFolder.empty() ? Reason::NotFoundOnPath : Reason::NotFound,
                   interpreter.launcherFolder};
-  const std::string beside = programFolder + InterpreterProgram;
+  std::wstring beside = programFolder + InterpreterProgram;
   const DWORD attributes = programFolder.empty() ? INVALID_FILE_ATTRIBUTES
-                                                 : platform.GetFileAttributesA(beside.c_str());
+                                                 : platform.GetFileAttributesW(beside.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    refusal.passedOver = WideOf(platform, beside);
+    refusal.passedOver = std::move(beside);
     Trace(platform, {L"interpreter: ", refusal.passedOver,
                      L" (beside the program): passed over, the program's folder is not searched"});
   }
   if (!interpreter.launcherFolder.empty()) {
-    refusal.nearMisses =
-        NearMissesOf(platform, interpreter.launcherFolder, WideOf(platform, InterpreterProgram));
+    refusal.nearMisses = NearMissesOf(platform, interpreter.launcherFolder, InterpreterProgram);
   }
   return refusal;
 }
@@ -43,7 +42,7 @@ Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
 // The interpreter could not be started: a file that is not a program is named once, since Windows'
 // words for it name the file again; for any other reason, Windows' words.
 Refusal StartRefusalOf(Platform& platform, const ProgramFile& interpreter, DWORD error) {
-  const std::wstring file = WideOf(platform, interpreter.found);
+  const std::wstring& file = interpreter.found;
   if (Tracing(platform)) {
     Trace(platform,
           {L"interpreter: ", file, L" cannot be started: ", ErrorText(platform, error, file)});
@@ -63,38 +62,39 @@ Refusal StartRefusalOf(Platform& platform, const ProgramFile& interpreter, DWORD
 // folder all the same, on the file's full path; a file given by its name alone runs from its own
 // folder or not at all.
 std::optional<Refusal> EnterFolderOf(Platform& platform, const ProgramPath& program,
-                                     const std::string& folder) {
-  if (!program.wideFolder.empty()) {
-    if (!platform.SetCurrentDirectoryW(program.wideFolder.c_str())) {
-      return Refusal{Reason::NoShortName, program.wideFolder + WideOf(platform, program.file)};
+                                     const std::wstring& folder) {
+  const std::wstring& outside = program.folderOutsideCodePage;
+  if (!outside.empty()) {
+    if (!platform.SetCurrentDirectoryW(outside.c_str())) {
+      return Refusal{Reason::NoShortName, outside + program.file};
     }
-    Trace(platform, {L"entered the folder by its characters: ", program.wideFolder});
+    Trace(platform, {L"entered the folder by its characters: ", outside});
     return std::nullopt;
   }
-  if (Tracing(platform)) Trace(platform, {L"full path: ", WideOf(platform, program.fullPath)});
+  Trace(platform, {L"full path: ", program.fullPath});
   if (ChangeWorkingFolder(platform, folder)) {
-    if (Tracing(platform)) Trace(platform, {L"entered the folder ", WideOf(platform, folder)});
+    Trace(platform, {L"entered the folder ", folder});
   } else if (Tracing(platform)) {
     const DWORD error = platform.GetLastError();
-    Trace(platform, {L"cannot enter the folder ", WideOf(platform, folder), L": ",
-                     ErrorText(platform, error, WideOf(platform, folder)),
+    Trace(platform, {L"cannot enter the folder ", folder, L": ", ErrorText(platform, error, folder),
                      L"; the interpreter runs in ", WorkingFolderShown(platform)});
   }
   return std::nullopt;
 }
 
 // Moves to the file's folder, writes the lines, and runs the interpreter on the file until it has
-// ended; or says why it cannot.
+// ended; or says why it cannot. The paths are the code page's bytes only on the interpreter's
+// command line.
 std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& output,
                                         const ProgramPath& program) {
   output.WriteLine(WorkingFolderShown(platform));
-  output.WriteLine("");
-  const std::string folder = FolderPartOf(program.fullPath, SystemLeadBytes(platform));
+  output.WriteLine(L"");
+  const std::wstring folder = FolderPartOf(program.fullPath);
   if (std::optional<Refusal> refusal = EnterFolderOf(platform, program, folder)) return refusal;
   output.WriteLine(WorkingFolderShown(platform));
-  output.WriteLine("");
+  output.WriteLine(L"");
   output.WriteLine(program.file);
-  output.WriteLine("");
+  output.WriteLine(L"");
   // The lines go before anything of the interpreter's in a log, and a failed write stops the launch
   // here, before the interpreter starts.
   output.Flush();
@@ -102,21 +102,21 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   const ProgramFile interpreter = ProgramFileOf(platform, InterpreterProgram);
   if (interpreter.found.empty()) return NotFound(platform, interpreter, folder);
   if (interpreter.path.empty()) return interpreter.whyNot;
-  const std::string argument = InterpreterArgumentOf(platform, program);
-  const std::string commandLine = std::string(InterpreterProgram) + " \"" + argument + "\"";
-  if (Tracing(platform)) {
-    Trace(platform, {L"interpreter's command line: ", WideOf(platform, commandLine)});
-    Trace(platform, {L"interpreter's folder: ", WorkingFolderShown(platform)});
-  }
+  const std::wstring commandLine = std::wstring(InterpreterProgram) + L" \"" +
+                                   InterpreterArgumentOf(platform, program) + L"\"";
+  Trace(platform, {L"interpreter's command line: ", commandLine});
+  if (Tracing(platform)) Trace(platform, {L"interpreter's folder: ", WorkingFolderShown(platform)});
+  // Every form on the line is one that the code page holds; the call itself can still fail.
+  std::optional<std::string> commandLineBytes = ExactAnsiOf(platform, commandLine);
+  if (!commandLineBytes) return StartRefusalOf(platform, interpreter, platform.GetLastError());
   DWORD interpreterStatus;
-  const std::optional<RunFailure> failure =
-      RunProgramAndWait(platform, interpreter.path, commandLine, interpreterStatus);
-  const std::wstring ran = WideOf(platform, interpreter.found);
+  const std::optional<RunFailure> failure = RunProgramAndWait(
+      platform, interpreter.path, std::move(*commandLineBytes), interpreterStatus);
   if (failure) {
     if (failure->step == RunFailure::Step::Start) {
       return StartRefusalOf(platform, interpreter, failure->error);
     }
-    return Refusal{Reason::WaitFailed, ran, failure->error};
+    return Refusal{Reason::WaitFailed, interpreter.found, failure->error};
   }
   // The interpreter's own exit status is its business: the launch succeeded once it has run. A
   // status with which the loader ends a program it refuses is reported, in words that hold whether
@@ -124,10 +124,10 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   // window with no word of why.
   const DWORD loaderError = LoaderErrorOf(interpreterStatus);
   if (loaderError != ERROR_SUCCESS) {
-    return Refusal{Reason::LoaderStatus, ran, loaderError, interpreterStatus};
+    return Refusal{Reason::LoaderStatus, interpreter.found, loaderError, interpreterStatus};
   }
   if (ExceptionNameOf(interpreterStatus) != nullptr) {
-    return Refusal{Reason::Crashed, ran, ERROR_SUCCESS, interpreterStatus};
+    return Refusal{Reason::Crashed, interpreter.found, ERROR_SUCCESS, interpreterStatus};
   }
   return std::nullopt;
 }

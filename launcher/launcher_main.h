@@ -6,7 +6,7 @@
 #include "platform/standard_output.h"
 
 constexpr const char* ConsoleTitle = "Win32 Tolvane";
-constexpr const char* InterpreterProgram = "Tolvane.exe";
+constexpr const WCHAR* InterpreterProgram = L"Tolvane.exe";
 constexpr const char* UsageCaption = "Information";
 constexpr const char* UsageNotice =
     "    Drop your basic program    \r"

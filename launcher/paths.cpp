@@ -1,7 +1,5 @@
 #include "launcher/paths.h"
 
-#include <cstring>
-
 #include "launcher/fetch_text.h"
 #include "launcher/trace.h"
 #include "platform/path_syntax.h"
@@ -33,9 +31,8 @@ AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
     }
     return {{}, {Reason::ShortNameOfAnother, path}};
   }
-  std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
-  if (!exact) return {{}, {Reason::ShortNameNotExact, path}};
-  return {std::move(*exact), {}};
+  if (!ExactAnsiLengthOf(platform, shortForm)) return {{}, {Reason::ShortNameNotExact, path}};
+  return {shortForm, {}};
 }
 
 namespace {
@@ -49,13 +46,13 @@ std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
 // The launcher's own folder: path in the form of AnsiPathOf, to search, and name as the user knows
 // it, to tell; both empty when it is not searched.
 struct LauncherFolder {
-  std::string path;
+  std::wstring path;
   std::wstring name;
 };
 
 // The launcher's own folder, when it is a fully qualified one. Anything else is left out, never
 // looked for from the working folder.
-LauncherFolder LauncherFolderOf(Platform& platform, const LeadBytes& leadBytes) {
+LauncherFolder LauncherFolderOf(Platform& platform) {
   const std::wstring launcher = FetchText<WCHAR>(
       [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
   const std::wstring name = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
@@ -63,7 +60,7 @@ LauncherFolder LauncherFolderOf(Platform& platform, const LeadBytes& leadBytes) 
     Trace(platform, {L"interpreter: the launcher's folder ", name, L" is left out: not a full path"});
     return {};
   }
-  const std::string path = FolderPartOf(AnsiPathOf(platform, launcher).path, leadBytes);
+  const std::wstring path = FolderPartOf(AnsiPathOf(platform, launcher).path);
   if (path.empty()) {
     Trace(platform, {L"interpreter: the launcher's folder ", name,
                      L" is left out: the code page cannot name it exactly, nor its short form"});
@@ -107,65 +104,38 @@ std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path) {
   });
 }
 
-LeadBytes SystemLeadBytes(Platform& platform) {
-  LeadBytes leadBytes;
-  CPINFO info{};
-  if (!platform.GetCPInfo(CP_ACP, &info)) return leadBytes;
-  // The lead-byte ranges come in pairs of first and last byte, ended by a pair of zeros.
-  for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
-    for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) leadBytes.set(byte);
-  }
-  return leadBytes;
-}
-
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path) {
-  if (std::optional<std::string> exact = ExactAnsiOf(platform, path)) return {std::move(*exact), {}};
+  if (ExactAnsiLengthOf(platform, path)) return {path, {}};
   return ShortAnsiPathOf(platform, path);
 }
 
-std::string ShortFormOf(Platform& platform, const std::string& path) {
+std::wstring FullPathOf(Platform& platform, const std::wstring& path) {
   if (path.empty()) return {};
-  return ShortAnsiPathOf(platform, WideOf(platform, path)).path;
+  const std::wstring full = PlatformFullPathOf(platform, path);
+  return full.empty() ? std::wstring() : AnsiPathOf(platform, full).path;
 }
 
-std::string FullPathOf(Platform& platform, const std::string& path) {
-  const std::wstring wide = WideOf(platform, path);
-  if (wide.empty()) return {};
-  const std::wstring full = PlatformFullPathOf(platform, wide);
-  return full.empty() ? std::string() : AnsiPathOf(platform, full).path;
+std::wstring FolderPartOf(std::wstring_view path) {
+  const std::size_t last = path.find_last_of(FolderDelimiters);
+  return std::wstring(path.substr(0, last == std::wstring_view::npos ? 0 : last + 1));
 }
 
-std::string FolderPartOf(std::string_view path, const LeadBytes& leadBytes) {
-  // Character boundaries in a double-byte code page are known only from the start, so the scan goes
-  // forwards and remembers the last delimiter that stands on its own.
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(path[i]);
-    if (leadBytes.test(byte) && i + 1 < path.size() && path[i + 1] != '\0') {
-      ++i;
-    } else if (byte != 0 && std::strchr(FolderDelimiters, byte) != nullptr) {
-      end = i + 1;
-    }
-  }
-  return std::string(path.substr(0, end));
-}
-
-bool ChangeWorkingFolder(Platform& platform, const std::string& folder) {
-  if (platform.SetCurrentDirectoryA(folder.c_str())) return true;
-  const std::string shortForm = ShortFormOf(platform, folder);
-  return !shortForm.empty() && platform.SetCurrentDirectoryA(shortForm.c_str());
-}
-
-std::string WorkingFolder(Platform& platform) {
-  return ReadableAnsiOf(platform, WorkingFolderShown(platform));
+bool ChangeWorkingFolder(Platform& platform, const std::wstring& folder) {
+  const auto enter = [&](const std::wstring& form) {
+    const std::optional<std::string> bytes = ExactAnsiOf(platform, form);
+    return bytes && platform.SetCurrentDirectoryA(bytes->c_str());
+  };
+  if (enter(folder)) return true;
+  const std::wstring shortForm = folder.empty() ? folder : ShortAnsiPathOf(platform, folder).path;
+  return !shortForm.empty() && enter(shortForm);
 }
 
 std::wstring WorkingFolderShown(Platform& platform) {
   const std::wstring folder = FetchText<WCHAR>(
       [&](LPWSTR buffer, DWORD size) { return platform.GetCurrentDirectoryW(size, buffer); });
   if (folder.empty()) return {};
-  const AnsiPath ansi = AnsiPathOf(platform, folder);
-  return ansi.path.empty() ? folder : WideOf(platform, ansi.path);
+  AnsiPath ansi = AnsiPathOf(platform, folder);
+  return ansi.path.empty() ? folder : std::move(ansi.path);
 }
 
 std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {
@@ -176,41 +146,43 @@ std::vector<std::wstring> PathFolders(std::wstring_view pathVariable) {
   return folders;
 }
 
-ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
-  const LeadBytes leadBytes = SystemLeadBytes(platform);
+ProgramFile ProgramFileOf(Platform& platform, const std::wstring& name) {
   // where says, for the trace, how the folder came to be searched.
-  const auto fileIn = [&](std::string folder, const wchar_t* where) -> ProgramFile {
-    if (FolderPartOf(folder, leadBytes).size() != folder.size()) folder += '\\';
-    const std::string file = folder + name;
-    const auto trace = [&](const std::wstring& what) {
-      if (Tracing(platform)) {
-        Trace(platform, {L"interpreter: ", WideOf(platform, file), L" (", where, L"): ", what});
-      }
+  const auto fileIn = [&](std::wstring folder, const wchar_t* where) -> ProgramFile {
+    if (FolderPartOf(folder).size() != folder.size()) folder += L'\\';
+    const std::wstring file = folder + name;
+    const auto trace = [&](const std::wstring_view what) {
+      Trace(platform, {L"interpreter: ", file, L" (", where, L"): ", what});
     };
-    // Too long for the ANSI functions (counted in bytes, which are never fewer than the characters),
-    // it is checked and started by its short form.
-    const std::string path = file.size() < MAX_PATH ? file : ShortFormOf(platform, file);
-    if (path.empty()) {
+    // The bytes for the ANSI functions. Too long for them (counted in bytes, which are never fewer
+    // than the characters), it is checked and started by its short form.
+    std::optional<std::string> path = ExactAnsiOf(platform, file);
+    std::wstring shortForm;
+    if (!path || path->size() >= MAX_PATH) {
+      shortForm = ShortAnsiPathOf(platform, file).path;
+      path = shortForm.empty() ? std::nullopt : ExactAnsiOf(platform, shortForm);
+    }
+    if (!path) {
       // Only a wide function tells whether it is there at all.
-      const std::wstring wide = WideOf(platform, file);
-      if (PlatformLongPathOf(platform, wide).empty()) {
+      if (PlatformLongPathOf(platform, file).empty()) {
         trace(L"not there");
         return {};
       }
       trace(L"passed over: too long for the ANSI functions, and it has no short form");
-      return {{}, file, {Reason::ProgramTooDeep, wide}};
+      return {{}, file, {Reason::ProgramTooDeep, file}};
     }
-    const DWORD attributes = platform.GetFileAttributesA(path.c_str());
+    const DWORD attributes = platform.GetFileAttributesA(path->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       trace(attributes == INVALID_FILE_ATTRIBUTES ? L"not there" : L"passed over: a folder");
       return {};
     }
-    trace(path == file ? std::wstring(L"taken")
-                       : L"taken, by its short form " + WideOf(platform, path));
-    return {path, file, {}};
+    if (Tracing(platform)) {
+      trace(shortForm.empty() ? std::wstring(L"taken") : L"taken, by its short form " + shortForm);
+    }
+    return {std::move(*path), file, {}};
   };
   // PATH is read only when the launcher's folder lacks the file.
-  const LauncherFolder launcher = LauncherFolderOf(platform, leadBytes);
+  const LauncherFolder launcher = LauncherFolderOf(platform);
   ProgramFile file;
   if (!launcher.path.empty()) file = fileIn(launcher.path, L"the launcher's folder");
   file.launcherFolder = launcher.name;
@@ -229,7 +201,7 @@ ProgramFile ProgramFileOf(Platform& platform, const std::string& name) {
     // trailing dot and space of a last part, and one dot of a folder's name.
     std::wstring folderForm(entry);
     if (!IsSeparator(folderForm.back())) folderForm += L'\\';
-    const std::string folder = AnsiPathOf(platform, folderForm).path;
+    const std::wstring folder = AnsiPathOf(platform, folderForm).path;
     if (folder.empty()) {
       Trace(platform, {L"interpreter: PATH entry ", entry,
                        L" left out: the code page cannot name it exactly, nor its short form"});

@@ -4,7 +4,6 @@
 // read, and so which file the interpreter is given, is program_path's.
 #pragma once
 
-#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,20 +17,17 @@ std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path);
 std::wstring PlatformShortPathOf(Platform& platform, const std::wstring& path);
 std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path);
 
-constexpr const char* FolderDelimiters = "\\:";
-
-// The bytes that begin a double-byte character in the system's code page; none in a single-byte one.
-using LeadBytes = std::bitset<256>;
-
-LeadBytes SystemLeadBytes(Platform& platform);
+constexpr const WCHAR* FolderDelimiters = L"\\:";
 
 // A path in the form that the ANSI functions, and an ANSI program such as the interpreter, take: the
 // path itself when the code page holds it exactly, otherwise its short (8.3) form when the code page
 // holds that one exactly and it reads back as the same file. Never a best-fit image, nor a short
-// name that another file bears as its own, either of which may name another file. When there is no such
-// form, path is empty and whyNot says why, about the path.
+// name that another file bears as its own, either of which may name another file. The form is kept
+// in its characters; its bytes in the code page are made where it leaves the launcher, for an ANSI
+// call or the interpreter. When there is no such form, path is empty and whyNot says why, about the
+// path.
 struct AnsiPath {
-  std::string path;
+  std::wstring path;
   Refusal whyNot;
 };
 
@@ -41,43 +37,35 @@ AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path);
 // file and that the code page holds exactly; otherwise none, and why not.
 AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path);
 
-// The same for a path in the code page; empty when it has none.
-std::string ShortFormOf(Platform& platform, const std::string& path);
-
 // The absolute form of path, in the form of AnsiPathOf; empty when the platform cannot make it or the
-// code page cannot hold it. It is made from the path's characters, not from the code page's image of
-// the working folder.
-std::string FullPathOf(Platform& platform, const std::string& path);
+// code page cannot hold it.
+std::wstring FullPathOf(Platform& platform, const std::wstring& path);
 
-// The path up to and including its last folder delimiter; empty when it has none. A delimiter byte
-// that is the second byte of a double-byte character does not count.
-std::string FolderPartOf(std::string_view path, const LeadBytes& leadBytes);
+// The path up to and including its last folder delimiter; empty when it has none.
+std::wstring FolderPartOf(std::wstring_view path);
 
-// True when the process's working folder is now folder, entered by its short form when the ANSI
-// function refuses the folder itself (one too long for it, say).
-bool ChangeWorkingFolder(Platform& platform, const std::string& folder);
+// True when the process's working folder is now folder, a form of AnsiPathOf, entered by the ANSI
+// function, as the interpreter will read it; by its short form when that function refuses the folder
+// itself (one too long for it, say).
+bool ChangeWorkingFolder(Platform& platform, const std::wstring& folder);
 
-// The process's working folder as the platform reports it, in the form of AnsiPathOf, for reading:
-// with a question mark for each character the code page lacks when it has no such form, never with
-// a look-alike. Empty when the platform cannot report it.
-std::string WorkingFolder(Platform& platform);
-
-// The same for a line that a console may show: the form of AnsiPathOf in characters, or the folder's
-// own characters when it has none. Empty when the platform cannot report it.
+// The process's working folder as the platform reports it, for a line that a console may show: the
+// form of AnsiPathOf, or the folder's own characters when it has none. Empty when the platform cannot
+// report it.
 std::wstring WorkingFolderShown(Platform& platform);
 
 // The absolute folders of a PATH value, in order and without their quotes. Relative entries are left
 // out: they would name folders below the working folder, which is the dropped file's folder.
 std::vector<std::wstring> PathFolders(std::wstring_view pathVariable);
 
-// A program file as found: found is its full path, and path the form to check and start it by: the
-// same, or its short form when the full path is too long for the ANSI functions. Both are empty
-// when no folder has the file; path alone is empty when the file has no form to start it by, and
-// whyNot then says why. launcherFolder is the launcher's own folder as the user knows it, when it
+// A program file as found: found is its full path, and path the code page's bytes of the form to
+// check and start it by with the ANSI functions: the same, or its short form when the full path is
+// too long for them. Both are empty when no folder has the file; path alone is empty when the file
+// has no form to start it by, and whyNot then says why. launcherFolder is the launcher's own folder as the user knows it, when it
 // was searched, to tell where the file was looked for.
 struct ProgramFile {
   std::string path;
-  std::string found;
+  std::wstring found;
   Refusal whyNot;
   std::wstring launcherFolder = {};
 };
@@ -85,4 +73,4 @@ struct ProgramFile {
 // The file called name in the launcher's own folder or, failing that, in the first of the
 // PathFolders that has it. Each folder is taken in the form of AnsiPathOf, and left out when it has
 // none.
-ProgramFile ProgramFileOf(Platform& platform, const std::string& name);
+ProgramFile ProgramFileOf(Platform& platform, const std::wstring& name);

@@ -138,9 +138,9 @@ ExactLookup ExactLookupOf(Platform& platform, const std::wstring& spelled) {
   return {ExactLookup::Answer::CannotTell, error};
 }
 
-// The short form of a file that is there, the code page's bytes, which name it alone.
+// The short form of a file that is there, which names it alone and which the code page holds.
 struct ShortForm {
-  std::string path;
+  std::wstring path;
 };
 
 // A part of the path that its folder's listing does not hold: the platform found the name by another
@@ -171,11 +171,10 @@ std::variant<ShortForm, NotListed, Refusal> ShortFormFromListingsOf(Platform& pl
     shortForm += entry.shortName + L'\\';
   }
   if (!IsSeparator(spelled.back())) shortForm.pop_back();
-  std::optional<std::string> exact = ExactAnsiOf(platform, shortForm);
-  if (!exact) return Refusal{Reason::DroppedDotOrSpace, name};
+  if (!ExactAnsiLengthOf(platform, shortForm)) return Refusal{Reason::DroppedDotOrSpace, name};
   Trace(platform, {L"a file called exactly ", spelled, L" is there: given by its short form ",
                    shortForm, L", from its folders' listings, which names it alone"});
-  return ShortForm{std::move(*exact)};
+  return ShortForm{std::move(shortForm)};
 }
 
 // The name stands for the file that Windows reads, and is given as it is.
@@ -226,13 +225,15 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
 std::variant<ProgramPath, Refusal> ThroughItsFolder(Platform& platform, const std::wstring& name,
                                                     const std::wstring& full) {
   const std::size_t cut = full.rfind(L'\\') + 1;
-  std::optional<std::string> fileName = ExactAnsiOf(platform, full.substr(cut));
-  if (!fileName || fileName->empty()) return Refusal{Reason::DriveWithoutShortNames, name};
+  std::wstring fileName = full.substr(cut);
+  if (fileName.empty() || !ExactAnsiLengthOf(platform, fileName)) {
+    return Refusal{Reason::DriveWithoutShortNames, name};
+  }
   // The interpreter's own full path of it must fit an ANSI program.
   if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, name};
   Trace(platform, {L"no short form: the interpreter is given the file's name from its folder, ",
                    L"which is entered by its characters"});
-  return ProgramPath{std::move(*fileName), {}, {}, full.substr(0, cut)};
+  return ProgramPath{std::move(fileName), {}, {}, full.substr(0, cut)};
 }
 
 }  // namespace
@@ -254,13 +255,11 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
     Trace(platform, {DecimalText(count), L" parameters, not one: the usage notice"});
     return Usage{};
   };
-  std::string file;
   std::wstring name;
   if (exact) {
-    std::vector<std::string> parameters = CommandParameters(commandLine);
+    const std::vector<std::string> parameters = CommandParameters(commandLine);
     if (parameters.size() != 1) return usage(parameters.size());
-    file = std::move(parameters.front());
-    name = WideOf(platform, file);
+    name = WideOf(platform, parameters.front());
   } else {
     std::vector<std::wstring> parameters = CommandParameters(callersLine);
     if (parameters.size() != 1) return usage(parameters.size());
@@ -273,6 +272,7 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   if (StartsWith(full, DevicePrefix)) return Refusal{Reason::Device, name};
   Rewriting rewriting = RewritingOf(platform, name, full);
   if (Refusal* refusal = std::get_if<Refusal>(&rewriting)) return std::move(*refusal);
+  std::wstring file = name;
   if (ShortForm* shortForm = std::get_if<ShortForm>(&rewriting)) {
     file = std::move(shortForm->path);
   } else if (!exact) {
@@ -284,22 +284,20 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
     }
     if (ansi.path.empty()) return std::move(ansi.whyNot);
     file = std::move(ansi.path);
-    if (Tracing(platform) && WideOf(platform, file) != name) {
-      Trace(platform, {L"taken as ", WideOf(platform, file),
-                       L": the code page cannot hold the name"});
-    }
+    if (file != name) Trace(platform, {L"taken as ", file, L": the code page cannot hold the name"});
   }
 
   // The name as it came has the full path asked for already; another form is asked again.
   const bool asCame = std::holds_alternative<AsTyped>(rewriting) && exact;
-  ProgramPath program{file, asCame ? AnsiPathOf(platform, full).path : FullPathOf(platform, file),
-                      {}};
+  std::wstring fullPath = asCame ? AnsiPathOf(platform, full).path : FullPathOf(platform, file);
+  ProgramPath program{std::move(file), std::move(fullPath), {}};
   // What the interpreter opens is fullPath, whatever form it is given. An ANSI program opens no path
   // of MAX_PATH bytes or more (bytes, which are never fewer than the characters): such a file is
   // given by its short form, or not at all. One that is not there is the interpreter's to report.
-  if (program.fullPath.size() >= MAX_PATH) {
-    AnsiPath shortForm = ShortAnsiPathOf(platform, WideOf(platform, program.fullPath));
-    if (!shortForm.path.empty() && shortForm.path.size() < MAX_PATH) {
+  if (ExactAnsiLengthOf(platform, program.fullPath).value_or(0) >= MAX_PATH) {
+    AnsiPath shortForm = ShortAnsiPathOf(platform, program.fullPath);
+    if (!shortForm.path.empty() &&
+        ExactAnsiLengthOf(platform, shortForm.path).value_or(MAX_PATH) < MAX_PATH) {
       Trace(platform, {L"the full path is too long for the interpreter: it is given the short "
                        L"form"});
       program.deepForm = std::move(shortForm.path);
@@ -314,7 +312,7 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   return program;
 }
 
-std::string InterpreterArgumentOf(Platform& platform, const ProgramPath& program) {
+std::wstring InterpreterArgumentOf(Platform& platform, const ProgramPath& program) {
   if (!program.deepForm.empty()) return program.deepForm;
   if (program.fullPath.empty() || FullPathOf(platform, program.file) == program.fullPath) {
     return program.file;

@@ -16,14 +16,16 @@
 // Started with any number of parameters but one.
 struct Usage {};
 
+// The forms are kept in their characters, each one that the code page holds exactly: the bytes that
+// the interpreter is given are made once, for its command line.
 struct ProgramPath {
-  std::string file;      // as typed, or its short form where the name as typed would not do
-  std::string fullPath;  // its absolute form, whose folder part is the folder to enter
-  std::string deepForm;  // for a full path too long for an ANSI program: its short form
+  std::wstring file;      // as typed, or its short form where the name as typed would not do
+  std::wstring fullPath;  // its absolute form, whose folder part is the folder to enter
+  std::wstring deepForm;  // for a full path too long for an ANSI program: its short form
   // A folder that the code page cannot name, on a drive that keeps no short names: it is entered
   // by its own characters, and file is then the file's name alone, which the interpreter opens
   // from there; fullPath is empty.
-  std::wstring wideFolder = {};
+  std::wstring folderOutsideCodePage = {};
 };
 
 // What the command line asks for. When it is the exact image of the one the caller passed in
@@ -35,4 +37,4 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform);
 // What the interpreter is given, once the working folder is the file's: the file as given when from
 // there it names what it named from the start folder, fullPath otherwise, and deepForm when that
 // is too long.
-std::string InterpreterArgumentOf(Platform& platform, const ProgramPath& program);
+std::wstring InterpreterArgumentOf(Platform& platform, const ProgramPath& program);

@@ -119,7 +119,7 @@ std::wstring Filled(Platform& platform, const Refusal& refusal, const std::wstri
     }
     switch (*++text) {
       case L'n': result += refusal.subject; break;
-      case L'i': result += WideOf(platform, InterpreterProgram); break;
+      case L'i': result += InterpreterProgram; break;
       case L'p': result += refusal.passedOver; break;
       case L'm': result += nearMiss; break;
       case L'c': result += DecimalText(platform.GetACP()); break;

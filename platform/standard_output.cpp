@@ -2,23 +2,18 @@
 
 #include "platform/text.h"
 
-void StandardOutput::WriteLine(const std::string& text) {
+void StandardOutput::WriteLine(std::wstring_view text) {
   if (!opened_) Open();
-  const std::string line = text + "\r\n";
+  if (console_) {
+    WriteCharacters(std::wstring(text) + L"\r\n");
+    return;
+  }
+  const std::string line = ReadableAnsiOf(platform_, text) + "\r\n";
   if (immediate_) {
     Write(line);
     return;
   }
   for (const std::string& block : buffer_.Add(line)) Write(block);
-}
-
-void StandardOutput::WriteLine(const std::wstring& text) {
-  if (!opened_) Open();
-  if (console_) {
-    WriteCharacters(text + L"\r\n");
-  } else {
-    WriteLine(ReadableAnsiOf(platform_, text));
-  }
 }
 
 void StandardOutput::Flush() {
@@ -41,10 +36,6 @@ void StandardOutput::Open() {
 }
 
 void StandardOutput::Write(const std::string& bytes) {
-  if (console_) {
-    WriteCharacters(WideOf(platform_, bytes));
-    return;
-  }
   DWORD written = 0;
   if (!platform_.WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                            nullptr)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/output_buffer.h"
 #include "platform/platform.h"
@@ -17,13 +18,11 @@ class StandardOutput {
   explicit StandardOutput(Platform& platform) : platform_(platform) {}
 
   // Writes text and CR LF: at once to a console or other character device, otherwise through an
-  // OutputBuffer. A console is given the characters, which it would otherwise read in its own code
-  // page; anything else gets the bytes. Throws OutputError when standard output is missing, of no
-  // type the platform can tell, or refuses the text.
-  void WriteLine(const std::string& text);
-  // The same for characters: a console shows them as they are, and anything else gets their bytes
-  // in the code page, a question mark for each character that it lacks.
-  void WriteLine(const std::wstring& text);
+  // OutputBuffer. A console is given the characters, which it shows as they are; anything else gets
+  // their bytes in the code page, a question mark for each character that it lacks. Throws
+  // OutputError when standard output is missing, of no type the platform can tell, or refuses the
+  // text.
+  void WriteLine(std::wstring_view text);
 
   // Writes out what the buffer holds.
   void Flush();

@@ -46,6 +46,12 @@ std::optional<std::string> ExactAnsiOf(Platform& platform, std::wstring_view tex
   return bytes;
 }
 
+std::optional<std::size_t> ExactAnsiLengthOf(Platform& platform, std::wstring_view text) {
+  const std::optional<std::string> bytes = ExactAnsiOf(platform, text);
+  if (!bytes) return std::nullopt;
+  return bytes->size();
+}
+
 // Widened from std::to_string: std::to_wstring would bring the C runtime's wide formatting into the
 // file, a sixth of its size, for a few digits.
 std::wstring DecimalText(unsigned long number) {
@@ -60,6 +66,7 @@ std::wstring HexText(DWORD number) {
 }
 
 std::string ReadableAnsiOf(Platform& platform, std::wstring_view text) {
+  if (text.empty()) return {};
   const DWORD flags = platform.GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   return AnsiOf(platform, text, flags, nullptr).value_or(std::string());
 }

@@ -104,11 +104,20 @@ def version_information(program):
     return strings, versions
 
 
+def instructions_end(link_map):
+    """Where the instructions of .text end, from the linker's map: the C++ exception tables follow
+    them in the same section, and a disassembly would read those bytes as instructions too."""
+    tables = re.search(r"^ \.gcc_except_table\s+0x([0-9a-f]+)\s", link_map.read_text(), re.M)
+    return int(tables.group(1), 16) if tables else None
+
+
 def exception_list_uses(program):
     """The instructions of a 32-bit program that address fs:[0], the head of the thread's chain of SEH
     handlers: an image that registers a handler of its own writes there."""
-    dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", str(program)], capture_output=True,
-                          text=True, check=True).stdout
+    end = instructions_end(program.with_suffix(".map"))
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", str(program)]
+                          + ([f"--stop-address={end:#x}"] if end else []),
+                          capture_output=True, text=True, check=True).stdout
     return [line for line in dump.splitlines() if re.search(r"%fs:(0x0\b|\()", line)]
 
 

@@ -880,6 +880,24 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(Cases, RewrittenNameTest, testing::ValuesIn(RewrittenNameCases),
                          CaseName<RewrittenNameCase>);
 
+// In code page 932 the second byte of U+8868 is a backslash: a folder and a name ending in that
+// character are entered and passed whole, never cut inside it.
+TEST(LauncherMainTest, ADoubleByteCharacterWhoseSecondByteIsABackslashIsNoDelimiter) {
+  FakePlatform platform;
+  platform.codePage = 932;
+  platform.leadByteRanges = {{0x81, 0x9F}, {0xE0, 0xFC}};
+  platform.characters = {{L'\u8868', "\x95\x5C"}};
+  platform.standardOutputType = FILE_TYPE_PIPE;
+  platform.files.AddFile(L"C:\\\u8868\\demo\u8868");
+  platform.commandLine = "TolvaneLauncher.exe C:\\\x95\x5C\\demo\x95\x5C";
+  EXPECT_EQ(Launch(platform), 0u);
+  EXPECT_EQ(platform.standardOutput,
+            "C:\\start\r\n\r\nC:\\\x95\x5C\r\n\r\nC:\\\x95\x5C\\demo\x95\x5C\r\n\r\n");
+  ASSERT_EQ(platform.children.size(), 1u);
+  EXPECT_EQ(platform.children.front().commandLine, "Tolvane.exe \"C:\\\x95\x5C\\demo\x95\x5C\"");
+  EXPECT_EQ(platform.children.front().workingFolder, L"C:\\\u8868");
+}
+
 TEST(LauncherMainTest, ADoubleByteNameWithATrailingDotRunsByItsShortForm) {
   FakePlatform platform;
   platform.codePage = 932;

@@ -57,25 +57,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputBufferTest, testing::ValuesIn(BufferCases)
 TEST(StandardOutputTest, WritesEachLineAtOnceToACharacterDeviceThatIsNoConsoleAsBytes) {
   FakePlatform platform;
   StandardOutput output(platform);
-  output.WriteLine("C:\\J\xfcrgen");
+  output.WriteLine(L"C:\\J\u00fcrgen");
   EXPECT_EQ(platform.standardOutput, "C:\\J\xfcrgen\r\n");
-  output.WriteLine("");
+  // A character that the code page lacks is a question mark, never a look-alike (L).
+  output.WriteLine(L"C:\\\u0141ukasz");
   output.Flush();
-  EXPECT_EQ(platform.standardOutputWrites, (std::vector<std::string>{"C:\\J\xfcrgen\r\n", "\r\n"}));
+  EXPECT_EQ(platform.standardOutputWrites,
+            (std::vector<std::string>{"C:\\J\xfcrgen\r\n", "C:\\?ukasz\r\n"}));
 }
 
 TEST(StandardOutputTest, WritesEachLineAtOnceToAConsoleAsCharacters) {
   FakePlatform platform;
   platform.standardOutputIsConsole = true;
-  // 表 in code page 932, whose second byte is a backslash.
-  platform.codePage = 932;
-  platform.leadByteRanges = {{0x81, 0x9F}, {0xE0, 0xFC}};
-  platform.characters = {{L'\u8868', "\x95\x5C"}};
   StandardOutput output(platform);
-  output.WriteLine("C:\\\x95\x5C");
-  EXPECT_EQ(platform.standardOutput, "C:\\表\r\n");
-  output.WriteLine("");
-  EXPECT_EQ(platform.standardOutputWrites, (std::vector<std::string>{"C:\\表\r\n", "\r\n"}));
+  // Ł, which code page 1252 lacks.
+  output.WriteLine(L"C:\\\u0141ukasz");
+  EXPECT_EQ(platform.standardOutput, "C:\\Łukasz\r\n");
+  output.WriteLine(L"");
+  EXPECT_EQ(platform.standardOutputWrites, (std::vector<std::string>{"C:\\Łukasz\r\n", "\r\n"}));
 }
 
 TEST(StandardOutputTest, CollectsLinesForAFileOrPipeUntilTheBufferIsFullOrFlushed) {
@@ -83,9 +82,9 @@ TEST(StandardOutputTest, CollectsLinesForAFileOrPipeUntilTheBufferIsFullOrFlushe
     FakePlatform platform;
     platform.standardOutputType = type;
     StandardOutput output(platform);
-    output.WriteLine(std::string(100, 'x'));
+    output.WriteLine(std::wstring(100, L'x'));
     EXPECT_EQ(platform.standardOutput, "");
-    output.WriteLine(std::string(30, 'y'));
+    output.WriteLine(std::wstring(30, L'y'));
     EXPECT_EQ(platform.standardOutput, std::string(100, 'x') + "\r\n" + std::string(26, 'y'));
     output.Flush();
     EXPECT_EQ(platform.standardOutput,
@@ -131,7 +130,7 @@ TEST(StandardOutputTest, ABrokenStandardOutputRaisesTheError) {
     StandardOutput output(platform);
     DWORD raised = ERROR_SUCCESS;
     try {
-      output.WriteLine("line");
+      output.WriteLine(L"line");
       EXPECT_TRUE(c.failsOnFlushOnly);
       output.Flush();
     } catch (const OutputError& error) {

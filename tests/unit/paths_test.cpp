@@ -11,59 +11,32 @@
 
 namespace {
 
-// Shift-JIS, code page 932: lead bytes 0x81-0x9F and 0xE0-0xFC; its trail bytes include 0x5C, the
-// backslash, and bytes of the lead range.
-const std::vector<std::pair<BYTE, BYTE>> ShiftJisRanges = {{0x81, 0x9F}, {0xE0, 0xFC}};
-
-LeadBytes ShiftJis() {
-  LeadBytes leadBytes;
-  for (const auto& [first, last] : ShiftJisRanges) {
-    for (unsigned byte = first; byte <= last; ++byte) leadBytes.set(byte);
-  }
-  return leadBytes;
-}
-
-// U+8868, whose second byte in Shift-JIS is a backslash.
-#define HYO "\x95\x5C"
-
 struct FolderCase {
   const char* what;
-  bool shiftJis;
-  std::string path;
-  std::string expected;
+  std::wstring path;
+  std::wstring expected;
 };
 
 const FolderCase FolderCases[] = {
-    {"file in a folder", false, R"(C:\work\demo.bas)", R"(C:\work\)"},
-    {"drive and name", false, "C:demo.bas", "C:"},
-    {"share", false, R"(\\server\share\demo.bas)", R"(\\server\share\)"},
-    {"path ending in a backslash", false, R"(C:\work\)", R"(C:\work\)"},
-    {"bare name", false, "demo.bas", ""},
-    {"empty path", false, "", ""},
-    {"single byte code page counts every backslash", false, "C:\\work\\" HYO, "C:\\work\\" HYO},
-    {"name ending in a double byte character", true, "C:\\work\\" HYO, "C:\\work\\"},
-    {"folder ending in a double byte character", true, "C:\\" HYO "\\demo.bas", "C:\\" HYO "\\"},
-    {"trail byte in the lead range before a backslash", true, "C:\\\x81\x95\\demo.bas",
-     "C:\\\x81\x95\\"},
-    {"lone lead byte at the end", true, "C:\\work\\\x95", "C:\\work\\"},
+    {"file in a folder", LR"(C:\work\demo.bas)", LR"(C:\work\)"},
+    {"drive and name", L"C:demo.bas", L"C:"},
+    {"share", LR"(\\server\share\demo.bas)", LR"(\\server\share\)"},
+    {"path ending in a backslash", LR"(C:\work\)", LR"(C:\work\)"},
+    {"bare name", L"demo.bas", L""},
+    {"empty path", L"", L""},
+    // U+8868, whose second byte in Shift-JIS is a backslash, is one character.
+    {"name ending in a character whose image ends in a backslash byte", L"C:\\work\\\u8868",
+     L"C:\\work\\"},
 };
 
 class FolderPartOfTest : public testing::TestWithParam<FolderCase> {};
 
-TEST_P(FolderPartOfTest, CutsAfterTheLastRealDelimiter) {
-  const FolderCase& c = GetParam();
-  EXPECT_EQ(FolderPartOf(c.path, c.shiftJis ? ShiftJis() : LeadBytes{}), c.expected);
+TEST_P(FolderPartOfTest, CutsAfterTheLastDelimiter) {
+  EXPECT_EQ(FolderPartOf(GetParam().path), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FolderPartOfTest, testing::ValuesIn(FolderCases),
                          CaseName<FolderCase>);
-
-TEST(SystemLeadBytesTest, ComesFromTheCodePagesRanges) {
-  FakePlatform platform;
-  EXPECT_TRUE(SystemLeadBytes(platform).none());
-  platform.leadByteRanges = ShiftJisRanges;
-  EXPECT_EQ(SystemLeadBytes(platform), ShiftJis());
-}
 
 // A file whose folder's name code page 1252 lacks.
 const std::wstring Lukasz = L"C:\\\u0141ukasz\\b.bas";
@@ -73,35 +46,35 @@ struct AnsiPathCase {
   const char* what;
   std::wstring path;
   std::function<void(FakeFileSystem&)> plant;
-  std::string expected;
+  std::wstring expected;
   std::wstring whyNot;
 };
 
 const AnsiPathCase AnsiPathCases[] = {
     // Taken as it is, with no look at the volume: it need not even exist.
     {"exact as it is", LR"(C:\work\J)" L"\u00fcrgen.bas", [](FakeFileSystem&) {},
-     "C:\\work\\J\xfcrgen.bas", L""},
+     LR"(C:\work\J)" L"\u00fcrgen.bas", L""},
     {"outside the code page, by its short form", Lukasz,
      [](FakeFileSystem& files) {
        files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
        files.AddFile(Lukasz);
      },
-     R"(C:\_UKA~INY\b.bas)", L""},
+     LR"(C:\_UKA~INY\b.bas)", L""},
     {"a fullwidth quote is not taken for a quote", L"C:\\w\\a\uFF02b.bas",
      [](FakeFileSystem& files) { files.AddFile(L"C:\\w\\a\uFF02b.bas", L"AB~1.BAS"); },
-     R"(C:\w\AB~1.BAS)", L""},
+     LR"(C:\w\AB~1.BAS)", L""},
     {"a volume without short names", Lukasz,
      [](FakeFileSystem& files) {
        files.shortNames = false;
        files.AddFile(Lukasz);
      },
-     "", CodePage + L", and it has no short name"},
+     L"", CodePage + L", and it has no short name"},
     {"a short name that is not exact either", Lukasz,
      [](FakeFileSystem& files) {
        files.AddFolder(L"C:\\\u0141ukasz", L"\u0141UKASZ~1");
        files.AddFile(Lukasz);
      },
-     "", CodePage + L", nor can its short name"},
+     L"", CodePage + L", nor can its short name"},
     // A folder literally called _UKA~INY beside C:\Łukasz bears the short name Windows computes
     // for it: the short form then reads back as that folder's file.
     {"a short name that another file bears as its own", Lukasz,
@@ -110,8 +83,8 @@ const AnsiPathCase AnsiPathCases[] = {
        files.AddFile(Lukasz);
        files.AddFile(LR"(C:\_UKA~INY\b.bas)");
      },
-     "", CodePage + L", and its short name names another file"},
-    {"no short form to be had", Lukasz, [](FakeFileSystem&) {}, "",
+     L"", CodePage + L", and its short name names another file"},
+    {"no short form to be had", Lukasz, [](FakeFileSystem&) {}, L"",
      CodePage + L", and its short name cannot be read: "
                 L"The system cannot find the file specified. (error 2)"},
 };
@@ -134,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnsiPathOfTest, testing::ValuesIn(AnsiPathCases)
 
 TEST(FullPathOfTest, TakesThePlatformsAnswerOrNothing) {
   FakePlatform platform;
-  EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), R"(C:\start\sub\demo.bas)");
+  EXPECT_EQ(FullPathOf(platform, L"sub\\demo.bas"), LR"(C:\start\sub\demo.bas)");
   // The platform refuses an empty path.
-  EXPECT_EQ(FullPathOf(platform, ""), "");
+  EXPECT_EQ(FullPathOf(platform, L""), L"");
 }
 
 TEST(FullPathOfTest, IsMadeFromTheWorkingFoldersCharactersNotItsLookAlike) {
@@ -146,16 +119,16 @@ TEST(FullPathOfTest, IsMadeFromTheWorkingFoldersCharactersNotItsLookAlike) {
   platform.files.AddFile(L"C:\\\u0141ukasz\\sub\\demo.bas");
   platform.files.AddFile(LR"(C:\Lukasz\sub\demo.bas)");
   platform.files.workingFolder = L"C:\\\u0141ukasz";
-  EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), R"(C:\_UKA~INY\sub\demo.bas)");
+  EXPECT_EQ(FullPathOf(platform, L"sub\\demo.bas"), LR"(C:\_UKA~INY\sub\demo.bas)");
   platform.files.shortNames = false;
-  EXPECT_EQ(FullPathOf(platform, "sub\\demo.bas"), "");
+  EXPECT_EQ(FullPathOf(platform, L"sub\\demo.bas"), L"");
 }
 
 TEST(FullPathOfTest, FetchesALongPathAgainWithTheSizeAskedFor) {
   FakePlatform platform;
   platform.files.workingFolder = L"C:\\" + std::wstring(1500, L'x');
   const std::wstring longPath = platform.files.workingFolder + L"\\demo.bas";
-  EXPECT_EQ(FullPathOf(platform, "demo.bas"), Utf8(longPath));
+  EXPECT_EQ(FullPathOf(platform, L"demo.bas"), longPath);
   EXPECT_EQ(platform.CallsTo({"GetFullPathNameW"}),
             (std::vector<std::string>{
                 R"(GetFullPathNameW("demo.bas", 1024))",
@@ -166,35 +139,35 @@ TEST(FullPathOfTest, FetchesALongPathAgainWithTheSizeAskedFor) {
 TEST(FullPathOfTest, APathLongerThanWindowsAllowsIsAFailure) {
   FakePlatform platform;
   platform.files.workingFolder = L"C:\\" + std::wstring(40000, L'x');
-  EXPECT_EQ(FullPathOf(platform, "demo.bas"), "");
+  EXPECT_EQ(FullPathOf(platform, L"demo.bas"), L"");
   EXPECT_EQ(platform.CallsTo({"GetFullPathNameW"}).size(), 1u);
 }
 
-TEST(WorkingFolderTest, IsWhatThePlatformReportsAtAnyLength) {
+TEST(WorkingFolderShownTest, IsWhatThePlatformReportsAtAnyLength) {
   FakePlatform platform;
-  EXPECT_EQ(WorkingFolder(platform), R"(C:\start)");
+  EXPECT_EQ(WorkingFolderShown(platform), LR"(C:\start)");
   platform.files.workingFolder = L"C:\\" + std::wstring(2000, L'w');
-  EXPECT_EQ(WorkingFolder(platform), Utf8(platform.files.workingFolder));
+  EXPECT_EQ(WorkingFolderShown(platform), platform.files.workingFolder);
 }
 
-TEST(WorkingFolderTest, IsNeverShownByItsLookAlike) {
+TEST(WorkingFolderShownTest, IsNeverShownByItsLookAlike) {
   FakePlatform platform;
   platform.files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
   platform.files.AddFolder(LR"(C:\Lukasz)");
   platform.files.workingFolder = L"C:\\\u0141ukasz";
-  EXPECT_EQ(WorkingFolder(platform), R"(C:\_UKA~INY)");
-  // With no short form, what the code page lacks shows as such.
+  EXPECT_EQ(WorkingFolderShown(platform), LR"(C:\_UKA~INY)");
+  // With no short form, its own characters, which a console shows and a file gets as question marks.
   platform.files.shortNames = false;
-  EXPECT_EQ(WorkingFolder(platform), R"(C:\?ukasz)");
+  EXPECT_EQ(WorkingFolderShown(platform), L"C:\\\u0141ukasz");
 }
 
 TEST(ChangeWorkingFolderTest, ReportsWhetherThePlatformAcceptedTheFolder) {
   FakePlatform platform;
   platform.files.AddFolder(LR"(C:\work)");
-  EXPECT_FALSE(ChangeWorkingFolder(platform, ""));
-  EXPECT_FALSE(ChangeWorkingFolder(platform, R"(C:\nowhere\)"));
+  EXPECT_FALSE(ChangeWorkingFolder(platform, L""));
+  EXPECT_FALSE(ChangeWorkingFolder(platform, LR"(C:\nowhere\)"));
   EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
-  EXPECT_TRUE(ChangeWorkingFolder(platform, R"(C:\work\)"));
+  EXPECT_TRUE(ChangeWorkingFolder(platform, LR"(C:\work\)"));
   EXPECT_EQ(platform.files.workingFolder, LR"(C:\work)");
 }
 
@@ -203,13 +176,13 @@ TEST(ChangeWorkingFolderTest, EntersAFolderTheAnsiCallRefusesByItsShortForm) {
   const std::wstring deep = L"C:\\" + std::wstring(300, L'd') + L"\\";
   FakePlatform platform;
   platform.files.AddFolder(deep, L"DDDDDD~1");
-  EXPECT_TRUE(ChangeWorkingFolder(platform, Utf8(deep)));
+  EXPECT_TRUE(ChangeWorkingFolder(platform, deep));
   EXPECT_EQ(platform.files.workingFolder, LR"(C:\DDDDDD~1)");
   // On a volume without short names, the short form is the folder itself, and not tried twice.
   platform.files.workingFolder = LR"(C:\start)";
   platform.files.shortNames = false;
   platform.calls.clear();
-  EXPECT_FALSE(ChangeWorkingFolder(platform, Utf8(deep)));
+  EXPECT_FALSE(ChangeWorkingFolder(platform, deep));
   EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
   EXPECT_EQ(platform.CallsTo({"SetCurrentDirectoryA"}).size(), 1u);
 }
@@ -243,7 +216,7 @@ TEST(ProgramFileOfTest, PrefersTheFileBesideTheLauncherAndThenReadsNoPath) {
   FakePlatform platform;
   platform.environment[L"PATH"] = LR"(C:\tools)";
   platform.files.AddFile(LR"(C:\tools\Tolvane.exe)");
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\bin\Tolvane.exe)");
+  EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, R"(C:\bin\Tolvane.exe)");
   for (const std::string& call : platform.CallsTo({"GetEnvironmentVariableW"})) {
     EXPECT_EQ(call.find("\"PATH\""), std::string::npos) << call;
   }
@@ -257,13 +230,13 @@ TEST(ProgramFileOfTest, LooksInThePathsAbsoluteFoldersOnly) {
   platform.files.AddFolder(LR"(C:\games\Tolvane.exe)");
   platform.files.AddFile(LR"(C:\tools\Tolvane.exe)");
   platform.environment[L"PATH"] = LR"(.;C:\games;C:\tools)";
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\tools\Tolvane.exe)");
+  EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, R"(C:\tools\Tolvane.exe)");
 }
 
 TEST(ProgramFileOfTest, NothingWhenNoFolderHasIt) {
   FakePlatform platform;
   platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
+  EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, "");
 }
 
 // The launcher kept in C:\Łtools, whose look-alike C:\Ltools holds a planted Tolvane.exe; the same for
@@ -283,16 +256,16 @@ TEST(ProgramFileOfTest, AFolderOutsideTheCodePageIsTakenByItsShortFormNeverByIts
       platform.moduleFileName = folder + L"\\TolvaneLauncher.exe";
       platform.files.AddFile(platform.moduleFileName);
     }
-    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\_TOO~ABC\Tolvane.exe)");
+    EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, R"(C:\_TOO~ABC\Tolvane.exe)");
     // A folder literally called _TOO~ABC beside it, with a Tolvane.exe of its own, bears the same
     // short name: the short form then reads back as that folder, and names no folder of the
     // launcher's.
     FakePlatform bearer = platform;
     bearer.files.AddFile(LR"(C:\_TOO~ABC\Tolvane.exe)");
-    EXPECT_EQ(ProgramFileOf(bearer, "Tolvane.exe").path, "");
+    EXPECT_EQ(ProgramFileOf(bearer, L"Tolvane.exe").path, "");
     // Without a short form the folder is not searched at all, and its look-alike never.
     platform.files.shortNames = false;
-    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
+    EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, "");
   }
 }
 
@@ -307,22 +280,23 @@ TEST(ProgramFileOfTest, AFolderOfPathIsReadAsAFolderBeforeItsShortFormIsTaken) {
     platform.files.AddFolder(L"C:\\\u0141tools", L"_TOO~ABC");
     platform.files.AddFile(L"C:\\\u0141tools\\dir\\Tolvane.exe");
     platform.environment[L"PATH"] = entry;
-    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "");
+    EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, "");
     platform.files.AddFolder(L"C:\\\u0141tools\\dir.", L"DIR~1XY");
     platform.files.AddFile(L"C:\\\u0141tools\\dir.\\Tolvane.exe");
-    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, R"(C:\_TOO~ABC\DIR~1XY\Tolvane.exe)");
+    EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, R"(C:\_TOO~ABC\DIR~1XY\Tolvane.exe)");
   }
 }
 
 TEST(ProgramFileOfTest, JoinsAFolderEndingInADoubleByteCharacterWithABackslash) {
   FakePlatform platform;
   platform.codePage = 932;
-  platform.leadByteRanges = ShiftJisRanges;
-  platform.characters = {{L'\u8868', HYO}};
+  platform.leadByteRanges = {{0x81, 0x9F}, {0xE0, 0xFC}};
+  // U+8868, whose second byte in Shift-JIS is a backslash.
+  platform.characters = {{L'\u8868', "\x95\x5C"}};
   platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
   platform.files.AddFile(L"C:\\\u8868\\Tolvane.exe");
   platform.environment[L"PATH"] = L"C:\\\u8868";
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, "C:\\" HYO "\\Tolvane.exe");
+  EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, "C:\\\x95\x5C\\Tolvane.exe");
 }
 
 // A program file whose path is too long for the ANSI functions is checked and started by its short
@@ -341,20 +315,20 @@ TEST(ProgramFileOfTest, ALongPathIsTakenByItsShortForm) {
     }
     platform.files.AddFolder(folder, L"BBBBBB~1");
     platform.files.AddFile(file);
-    const ProgramFile found = ProgramFileOf(platform, "Tolvane.exe");
+    const ProgramFile found = ProgramFileOf(platform, L"Tolvane.exe");
     EXPECT_EQ(found.path, R"(C:\BBBBBB~1\Tolvane.exe)");
-    EXPECT_EQ(found.found, Utf8(file));
+    EXPECT_EQ(found.found, file);
     // Without a short form, it is found but cannot be started, and the report says why.
     platform.files.shortNames = false;
-    const ProgramFile unstartable = ProgramFileOf(platform, "Tolvane.exe");
+    const ProgramFile unstartable = ProgramFileOf(platform, L"Tolvane.exe");
     EXPECT_EQ(unstartable.path, "");
-    EXPECT_EQ(unstartable.found, Utf8(file));
+    EXPECT_EQ(unstartable.found, file);
     EXPECT_EQ(Utf8(WordsOf(platform, unstartable.whyNot)),
               "Cannot start " + Utf8(file) +
                   ": its path is 260 characters or more, and it has no short form to start it by");
     // And where there is none at all, nothing is found.
     platform.files.Remove(file);
-    EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").found, "");
+    EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").found, L"");
   }
 }
 
@@ -363,7 +337,7 @@ TEST(ProgramFileOfTest, FindsTheLaunchersFolderFromALongModuleName) {
   const std::wstring folder = L"C:\\" + std::wstring(200, L'b') + L"\\";
   platform.moduleFileName = folder + std::wstring(900, L'l') + L".exe";
   platform.files.AddFile(folder + L"Tolvane.exe");
-  EXPECT_EQ(ProgramFileOf(platform, "Tolvane.exe").path, Utf8(folder) + "Tolvane.exe");
+  EXPECT_EQ(ProgramFileOf(platform, L"Tolvane.exe").path, Utf8(folder) + "Tolvane.exe");
   EXPECT_EQ(platform.CallsTo({"GetModuleFileNameW"}),
             (std::vector<std::string>{"GetModuleFileNameW(NULL, 1024)",
                                       "GetModuleFileNameW(NULL, 2048)"}));
