@@ -14,6 +14,7 @@
 #include "launcher/session.h"
 #include "launcher/trace.h"
 #include "platform/error_report.h"
+#include "platform/path_syntax.h"
 #include "platform/text.h"
 
 namespace {
@@ -27,7 +28,8 @@ Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
                   interpreter.launcherFolder};
   std::wstring beside = programFolder + InterpreterProgram;
   const DWORD attributes = programFolder.empty() ? INVALID_FILE_ATTRIBUTES
-                                                 : platform.GetFileAttributesW(beside.c_str());
+                                                 : platform.GetFileAttributesW(
+                                                       ExtendedLengthPathOf(beside).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     refusal.passedOver = std::move(beside);
     Trace(platform, {L"interpreter: ", refusal.passedOver,
@@ -83,8 +85,7 @@ std::optional<Refusal> EnterFolderOf(Platform& platform, const ProgramPath& prog
 }
 
 // Moves to the file's folder, writes the lines, and runs the interpreter on the file until it has
-// ended; or says why it cannot. The paths are the code page's bytes only on the interpreter's
-// command line.
+// ended; or says why it cannot.
 std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& output,
                                         const ProgramPath& program) {
   output.WriteLine(WorkingFolderShown(platform));
@@ -106,9 +107,12 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
                                    InterpreterArgumentOf(platform, program) + L"\"";
   Trace(platform, {L"interpreter's command line: ", commandLine});
   if (Tracing(platform)) Trace(platform, {L"interpreter's folder: ", WorkingFolderShown(platform)});
-  // Every form on the line is one that the code page holds; the call itself can still fail.
+  // The line's bytes, for the interpreter, a program of the code page: each form on it is one that
+  // the code page holds (the parameter as it came, when the whole command line was held exactly).
   std::optional<std::string> commandLineBytes = ExactAnsiOf(platform, commandLine);
-  if (!commandLineBytes) return StartRefusalOf(platform, interpreter, platform.GetLastError());
+  if (!commandLineBytes) {
+    return StartRefusalOf(platform, interpreter, ERROR_NO_UNICODE_TRANSLATION);
+  }
   DWORD interpreterStatus;
   const std::optional<RunFailure> failure = RunProgramAndWait(
       platform, interpreter.path, std::move(*commandLineBytes), interpreterStatus);
@@ -116,7 +120,9 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
     if (failure->step == RunFailure::Step::Start) {
       return StartRefusalOf(platform, interpreter, failure->error);
     }
-    return Refusal{Reason::WaitFailed, interpreter.found, failure->error};
+    const bool leftRunning = failure->step == RunFailure::Step::Wait;
+    return Refusal{leftRunning ? Reason::WaitFailed : Reason::WaitFailedInJob, interpreter.found,
+                   failure->error};
   }
   // The interpreter's own exit status is its business: the launch succeeded once it has run. A
   // status with which the loader ends a program it refuses is reported, in words that hold whether

@@ -31,8 +31,9 @@ AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
     }
     return {{}, {Reason::ShortNameOfAnother, path}};
   }
-  if (!ExactAnsiLengthOf(platform, shortForm)) return {{}, {Reason::ShortNameNotExact, path}};
-  return {shortForm, {}};
+  const std::optional<std::size_t> bytes = ExactAnsiLengthOf(platform, shortForm);
+  if (!bytes) return {{}, {Reason::ShortNameNotExact, path}};
+  return {shortForm, {}, *bytes};
 }
 
 namespace {
@@ -105,7 +106,9 @@ std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path) {
 }
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path) {
-  if (ExactAnsiLengthOf(platform, path)) return {path, {}};
+  if (const std::optional<std::size_t> bytes = ExactAnsiLengthOf(platform, path)) {
+    return {path, {}, *bytes};
+  }
   return ShortAnsiPathOf(platform, path);
 }
 

@@ -23,12 +23,13 @@ constexpr const WCHAR* FolderDelimiters = L"\\:";
 // path itself when the code page holds it exactly, otherwise its short (8.3) form when the code page
 // holds that one exactly and it reads back as the same file. Never a best-fit image, nor a short
 // name that another file bears as its own, either of which may name another file. The form is kept
-// in its characters; its bytes in the code page are made where it leaves the launcher, for an ANSI
-// call or the interpreter. When there is no such form, path is empty and whyNot says why, about the
-// path.
+// in its characters, with the length of its bytes in the code page, which an ANSI program counts;
+// the bytes themselves are made where it leaves the launcher, for an ANSI call or the interpreter.
+// When there is no such form, path is empty and whyNot says why, about the path.
 struct AnsiPath {
   std::wstring path;
   Refusal whyNot;
+  std::size_t bytes = 0;
 };
 
 AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path);
@@ -61,8 +62,8 @@ std::vector<std::wstring> PathFolders(std::wstring_view pathVariable);
 // A program file as found: found is its full path, and path the code page's bytes of the form to
 // check and start it by with the ANSI functions: the same, or its short form when the full path is
 // too long for them. Both are empty when no folder has the file; path alone is empty when the file
-// has no form to start it by, and whyNot then says why. launcherFolder is the launcher's own folder as the user knows it, when it
-// was searched, to tell where the file was looked for.
+// has no form to start it by, and whyNot then says why. launcherFolder is the launcher's own
+// folder as the user knows it, when it was searched, to tell where the file was looked for.
 struct ProgramFile {
   std::string path;
   std::wstring found;

@@ -289,15 +289,14 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
 
   // The name as it came has the full path asked for already; another form is asked again.
   const bool asCame = std::holds_alternative<AsTyped>(rewriting) && exact;
-  std::wstring fullPath = asCame ? AnsiPathOf(platform, full).path : FullPathOf(platform, file);
-  ProgramPath program{std::move(file), std::move(fullPath), {}};
+  AnsiPath fullPath = AnsiPathOf(platform, asCame ? full : PlatformFullPathOf(platform, file));
+  ProgramPath program{std::move(file), std::move(fullPath.path), {}};
   // What the interpreter opens is fullPath, whatever form it is given. An ANSI program opens no path
   // of MAX_PATH bytes or more (bytes, which are never fewer than the characters): such a file is
   // given by its short form, or not at all. One that is not there is the interpreter's to report.
-  if (ExactAnsiLengthOf(platform, program.fullPath).value_or(0) >= MAX_PATH) {
+  if (fullPath.bytes >= MAX_PATH) {
     AnsiPath shortForm = ShortAnsiPathOf(platform, program.fullPath);
-    if (!shortForm.path.empty() &&
-        ExactAnsiLengthOf(platform, shortForm.path).value_or(MAX_PATH) < MAX_PATH) {
+    if (!shortForm.path.empty() && shortForm.bytes < MAX_PATH) {
       Trace(platform, {L"the full path is too long for the interpreter: it is given the short "
                        L"form"});
       program.deepForm = std::move(shortForm.path);

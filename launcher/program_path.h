@@ -16,8 +16,8 @@
 // Started with any number of parameters but one.
 struct Usage {};
 
-// The forms are kept in their characters, each one that the code page holds exactly: the bytes that
-// the interpreter is given are made once, for its command line.
+// The forms are kept in their characters, each one that the code page holds exactly; their bytes
+// are made where they leave the launcher: the interpreter's command line, the folder it enters.
 struct ProgramPath {
   std::wstring file;      // as typed, or its short form where the name as typed would not do
   std::wstring fullPath;  // its absolute form, whose folder part is the folder to enter

@@ -53,6 +53,7 @@ constexpr Words Table[] = {
     {Reason::LoaderStatus, L"%n ended with %s: %e"},
     {Reason::Crashed, L"%n crashed with exception %s, %x, while it ran the program"},
     {Reason::WaitFailed, L"Cannot wait for %n to end, so it is left running: %e"},
+    {Reason::WaitFailedInJob, L"Cannot wait for %n to end, and it ends with the launcher: %e"},
 };
 
 // The statuses with which Windows ends a program that an exception stopped.

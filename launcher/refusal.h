@@ -31,6 +31,7 @@ enum class Reason {
   LoaderStatus,    // it ended with a status of the loader's (status, and the error it stands for)
   Crashed,         // it ended with an exception's status (status)
   WaitFailed,      // its end cannot be waited for (error): it is left running
+  WaitFailedInJob,  // nor can it be left running: it ends with the launcher (error, the wait's)
 };
 
 // Something in the launcher's folder that a user may take for the interpreter.

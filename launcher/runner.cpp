@@ -116,8 +116,10 @@ std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::strin
     failure = WaitForEnd(platform, process.hProcess, exitStatus);
   }
   const bool ran = !failure || failure->step == RunFailure::Step::Wait;
-  if (ReleaseJob(platform, job) && ran) {
-    Trace(platform, {L"job: limit lifted, so programs the interpreter left running go on"});
+  if (ReleaseJob(platform, job)) {
+    if (ran) Trace(platform, {L"job: limit lifted, so programs the interpreter left running go on"});
+  } else if (job != nullptr && failure && failure->step == RunFailure::Step::Wait) {
+    failure->step = RunFailure::Step::WaitInJob;
   }
 
   // Each handle is closed whether or not the other one could be.

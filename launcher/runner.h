@@ -18,6 +18,7 @@ struct RunFailure {
   enum class Step {
     Start,  // the program did not start
     Wait,   // its end cannot be waited for: it may still run, and is left to run on by itself
+    WaitInJob,  // nor can it be left to run on: the job's limit stands, and it ends with the launcher
   };
   Step step;
   DWORD error;

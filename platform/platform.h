@@ -34,7 +34,6 @@ class Platform {
 
   // Code pages
   virtual UINT GetACP() = 0;
-  virtual BOOL GetCPInfo(UINT codePage, CPINFO* info) = 0;
   virtual int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length,
                                   LPWSTR buffer, int size) = 0;
   virtual int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length,

@@ -105,7 +105,6 @@ class Win32Platform final : public Platform {
   }
 
   UINT GetACP() override { return ::GetACP(); }
-  BOOL GetCPInfo(UINT codePage, CPINFO* info) override { return ::GetCPInfo(codePage, info); }
   int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR buffer,
                           int size) override {
     return ::MultiByteToWideChar(codePage, flags, text, length, buffer, size);

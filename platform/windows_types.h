@@ -113,8 +113,6 @@ constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
 constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
 constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x400;
-constexpr int MAX_LEADBYTES = 12;
-constexpr int MAX_DEFAULTCHAR = 2;
 
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;
@@ -148,12 +146,6 @@ struct PROCESS_INFORMATION {
   HANDLE hThread;
   DWORD dwProcessId;
   DWORD dwThreadId;
-};
-
-struct CPINFO {
-  UINT MaxCharSize;
-  BYTE DefaultChar[MAX_DEFAULTCHAR];
-  BYTE LeadByte[MAX_LEADBYTES];
 };
 
 struct FILETIME {

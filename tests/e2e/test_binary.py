@@ -107,17 +107,24 @@ def version_information(program):
 def instructions_end(link_map):
     """Where the instructions of .text end, from the linker's map: the C++ exception tables follow
     them in the same section, and a disassembly would read those bytes as instructions too."""
-    tables = re.search(r"^ \.gcc_except_table\s+0x([0-9a-f]+)\s", link_map.read_text(), re.M)
-    return int(tables.group(1), 16) if tables else None
+    layout = link_map.read_text().split("\nLinker script and memory map\n", 1)[1]
+    text = re.search(r"^\.text\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)", layout, re.M)
+    tables = re.search(r"^ \.gcc_except_table\s+0x([0-9a-f]+)\s", layout, re.M)
+    if not (text and tables):
+        raise AssertionError(f"{link_map} places no exception tables in .text")
+    start, size = int(text.group(1), 16), int(text.group(2), 16)
+    end = int(tables.group(1), 16)
+    if not start < end < start + size:
+        raise AssertionError(f"{link_map} places the exception tables outside .text")
+    return end
 
 
 def exception_list_uses(program):
     """The instructions of a 32-bit program that address fs:[0], the head of the thread's chain of SEH
     handlers: an image that registers a handler of its own writes there."""
     end = instructions_end(program.with_suffix(".map"))
-    dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", str(program)]
-                          + ([f"--stop-address={end:#x}"] if end else []),
-                          capture_output=True, text=True, check=True).stdout
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-d", f"--stop-address={end:#x}",
+                           str(program)], capture_output=True, text=True, check=True).stdout
     return [line for line in dump.splitlines() if re.search(r"%fs:(0x0\b|\()", line)]
 
 

@@ -378,17 +378,6 @@ UINT FakePlatform::GetACP() {
   return codePage;
 }
 
-BOOL FakePlatform::GetCPInfo(UINT codePageAsked, CPINFO* info) {
-  if (recordingCalls) Record("GetCPInfo(" + std::to_string(codePageAsked) + ")");
-  *info = CPINFO{};
-  info->MaxCharSize = codePage == CP_UTF8 ? 4 : leadByteRanges.empty() ? 1 : 2;
-  for (std::size_t i = 0; i < leadByteRanges.size(); ++i) {
-    info->LeadByte[2 * i] = leadByteRanges[i].first;
-    info->LeadByte[2 * i + 1] = leadByteRanges[i].second;
-  }
-  return TRUE;
-}
-
 int FakePlatform::MultiByteToWideChar(UINT codePageAsked, DWORD flags, LPCSTR text, int length,
                                       LPWSTR buffer, int size) {
   const std::string_view bytes(text, static_cast<std::size_t>(length > 0 ? length : 0));
@@ -847,6 +836,7 @@ BOOL FakePlatform::SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS inform
     return Fail(ERROR_INVALID_PARAMETER);
   }
   if (setJobError != ERROR_SUCCESS) return Fail(setJobError);
+  if (liftJobError != ERROR_SUCCESS && jobs.back().limitFlags != 0) return Fail(liftJobError);
   jobs.back().limitFlags =
       static_cast<const JOBOBJECT_EXTENDED_LIMIT_INFORMATION*>(information)->BasicLimitInformation.LimitFlags;
   return TRUE;

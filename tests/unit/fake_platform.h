@@ -95,6 +95,7 @@ class FakePlatform : public Platform {
   DWORD createJobError = ERROR_SUCCESS;
   DWORD setJobError = ERROR_SUCCESS;
   DWORD assignJobError = ERROR_SUCCESS;
+  DWORD liftJobError = ERROR_SUCCESS;  // when set, a change of limits once set fails so
   // A job around the launcher that lets its programs break away silently, so that a program the
   // launcher starts may land outside the launcher's own job.
   bool startsOutsideTheJob = false;
@@ -172,7 +173,6 @@ class FakePlatform : public Platform {
   BOOL GetVersionExW(OSVERSIONINFOW* version) override;
   BOOL IsWow64Process(HANDLE process, BOOL* wow64) override;
   UINT GetACP() override;
-  BOOL GetCPInfo(UINT codePage, CPINFO* info) override;
   int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR buffer,
                           int size) override;
   int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR buffer,

@@ -448,17 +448,29 @@ TEST(LauncherMainTest, ALoadersStatusOrACrashIsReportedAsTheStatusItIs) {
   }
 }
 
-// When the interpreter's end cannot be waited for, the launcher says so and leaves it running.
-TEST(LauncherMainTest, AFailedWaitIsReportedAndTheInterpreterLeftRunning) {
-  FakePlatform platform = Dropped();
-  platform.waitResults = {WAIT_TIMEOUT, WAIT_FAILED};
-  platform.waitError = ERROR_ACCESS_DENIED;
-  EXPECT_EQ(Launch(platform), ExitStatusRefused);
-  EXPECT_EQ(platform.standardError,
-            "Cannot wait for C:\\bin\\Tolvane.exe to end, so it is left running: Access is denied. "
-            "(error 5)\r\n");
-  EXPECT_FALSE(platform.endedByJob);
-  EXPECT_TRUE(platform.openHandles.empty());
+// When the interpreter's end cannot be waited for, the launcher says so and leaves it running; when
+// the job's limit cannot be lifted either, the interpreter ends with the launcher, and the words say
+// that instead.
+TEST(LauncherMainTest, AFailedWaitIsReportedAndTheInterpreterLeftRunningWhereItCanBe) {
+  for (const bool limitStands : {false, true}) {
+    SCOPED_TRACE(limitStands ? "the limit cannot be lifted" : "the limit lifted");
+    FakePlatform platform = Dropped();
+    platform.waitResults = {WAIT_TIMEOUT, WAIT_FAILED};
+    platform.waitError = ERROR_ACCESS_DENIED;
+    if (limitStands) platform.liftJobError = ERROR_ACCESS_DENIED;
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    EXPECT_EQ(platform.standardError,
+              std::string("Cannot wait for C:\\bin\\Tolvane.exe to end, ") +
+                  (limitStands ? "and it ends with the launcher" : "so it is left running") +
+                  ": Access is denied. (error 5)\r\n");
+    ASSERT_EQ(platform.jobs.size(), 1u);
+    EXPECT_EQ(platform.jobs.front().limitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE,
+              limitStands ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0u);
+    EXPECT_EQ(platform.jobs.front().open, limitStands);
+    if (!limitStands) {
+      EXPECT_TRUE(platform.openHandles.empty());
+    }
+  }
 }
 
 // A Tolvane.exe in a folder of PATH whose path is too long for the ANSI functions is started by its
@@ -545,6 +557,31 @@ std::optional<std::wstring> OpenedFile(const FakePlatform& platform) {
   FakeFileSystem there = platform.files;
   there.workingFolder = child.workingFolder;
   return there.Find(arguments.front());
+}
+
+// In a double-byte code page a path of fewer than MAX_PATH characters can take MAX_PATH bytes or
+// more, which an ANSI program cannot open: the file and the interpreter go by their short forms.
+TEST(LauncherMainTest, PathsOfMaxPathBytesInFewerCharactersGoByTheirShortForms) {
+  FakePlatform platform;
+  platform.codePage = 932;
+  platform.leadByteRanges = {{0x81, 0x9F}, {0xE0, 0xFC}};
+  platform.characters = {{L'\u8868', "\x95\x5C"}};
+  // 130 characters, 260 bytes.
+  const std::wstring name(130, L'\u8868');
+  std::string bytes;
+  for (std::size_t i = 0; i < name.size(); ++i) bytes += "\x95\x5C";
+  platform.files.AddFolder(L"C:\\" + name, L"HYO~1");
+  platform.files.AddFile(L"C:\\" + name + L"\\demo.bas");
+  platform.commandLine = "TolvaneLauncher.exe \"C:\\" + bytes + "\\demo.bas\"";
+  platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+  platform.files.AddFolder(L"D:\\" + name, L"TOOLS~1");
+  platform.files.AddFile(L"D:\\" + name + L"\\Tolvane.exe");
+  platform.environment[L"PATH"] = L"D:\\" + name;
+  EXPECT_EQ(Launch(platform), 0u);
+  ASSERT_EQ(platform.children.size(), 1u);
+  EXPECT_EQ(platform.children.front().application, R"(D:\TOOLS~1\Tolvane.exe)");
+  EXPECT_EQ(platform.children.front().commandLine, R"(Tolvane.exe "C:\HYO~1\demo.bas")");
+  EXPECT_EQ(OpenedFile(platform), L"C:\\" + name + L"\\demo.bas");
 }
 
 // Dropped as the shell passes a file: a UTF-16 command line, whose best-fit image names a look-alike,

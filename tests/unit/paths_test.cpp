@@ -273,7 +273,7 @@ TEST(ProgramFileOfTest, AFolderOutsideTheCodePageIsTakenByItsShortFormNeverByIts
 // folder dir. (Windows drops one dot of a folder's name), whose short form names it; the folder dir,
 // which Windows would read for the entry as the last part of a path, is never searched.
 TEST(ProgramFileOfTest, AFolderOfPathIsReadAsAFolderBeforeItsShortFormIsTaken) {
-  for (const std::wstring& entry : {L"C:\\\u0141tools\\dir..", L"C:\\\u0141tools\\dir..\\"}) {
+  for (const std::wstring entry : {L"C:\\\u0141tools\\dir..", L"C:\\\u0141tools\\dir..\\"}) {
     SCOPED_TRACE(Utf8(entry));
     FakePlatform platform;
     platform.files.Remove(LR"(C:\bin\Tolvane.exe)");

@@ -20,8 +20,10 @@ constexpr DWORD ReleasedLimit = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
 
 std::string Failure(const std::optional<RunFailure>& failure) {
   if (!failure) return "none";
-  return std::string(failure->step == RunFailure::Step::Start ? "start" : "wait") + " error " +
-         std::to_string(failure->error);
+  const char* step = failure->step == RunFailure::Step::Start  ? "start"
+                     : failure->step == RunFailure::Step::Wait ? "wait"
+                                                               : "wait in the job";
+  return std::string(step) + " error " + std::to_string(failure->error);
 }
 
 TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
@@ -176,14 +178,8 @@ TEST(RunProgramAndWaitTest, WithoutAJobTheProgramStartsAllTheSame) {
 // What the program left running then ends with the launcher.
 TEST(RunProgramAndWaitTest, ALimitThatCannotBeClearedStaysUntilTheLauncherEnds) {
   // The limit is set; clearing it after the end fails.
-  struct FailingClear : FakePlatform {
-    int sets = 0;
-    BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass, void* information,
-                                 DWORD size) override {
-      if (++sets == 2) setJobError = ERROR_ACCESS_DENIED;
-      return FakePlatform::SetInformationJobObject(job, informationClass, information, size);
-    }
-  } platform;
+  FakePlatform platform;
+  platform.liftJobError = ERROR_ACCESS_DENIED;
   platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
   DWORD exitStatus = 0;
   EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)), "none");
