@@ -3,7 +3,9 @@ session's prefix, the registry and the files there read at once, shortcuts read 
 names that CMake gives both installers, and a .bas file opened through the shell."""
 
 import json
+import os
 import pathlib
+import pwd
 import re
 import shutil
 import subprocess
@@ -24,7 +26,8 @@ INTERPRETER = NAMES["interpreter"]
 PUBLISHER = NAMES["publisher"]
 UNINSTALL = rf"Software\Microsoft\Windows\CurrentVersion\Uninstall\{NAMES['uninstall_key']}"
 CLASSES = r"Software\Classes"
-PROFILE = r"C:\users\root"  # the user's profile in the tests' prefix
+# The user's profile in the tests' prefix, which Wine names after the Unix user who runs it.
+PROFILE = rf"C:\users\{pwd.getpwuid(os.getuid()).pw_name}"
 SETUP = BUILD / f"TolvaneLauncher-{VERSION}-setup.exe"
 FOR_ME = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"  # where a per-user install goes
 UNINSTALLER = NAMES["uninstaller"]

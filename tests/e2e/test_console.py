@@ -2,7 +2,6 @@
 shares the console, Ctrl+C on it is the interpreter's alone to act on, and the lines show the
 characters of their names."""
 
-import os
 import subprocess
 import time
 import unittest
@@ -22,24 +21,25 @@ class ConsoleTest(unittest.TestCase):
         output.txt, to be compared byte for byte, or stays on the screen too. Returns a function that
         sends keys to the pane."""
         self.output, self.status = layout.root / "output.txt", layout.root / "status.txt"
-        self.socket = f"launcher-e2e-{os.getpid()}-{id(self)}"
+        # The server's socket in the layout, which goes with it: tmux leaves it when it ends.
+        self.socket = str(layout.root / "tmux")
         # The shell outlives Ctrl+C to record the status, and then keeps the screen for reading;
         # Wine's console reads the key itself.
         output = "" if on_screen else '>"$2"'
         script = f'trap "" INT; wine "$0" "$1" {output}; echo $? >"$3"; sleep 60'
         variables.setdefault("STANDIN_TRACE", windows_path(layout.trace))
-        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-x",
+        subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d", "-x",
                         "200", "sh", "-c", script, str(layout.launcher),
                         windows_path(program or layout.demo), str(self.output), str(self.status)],
                        cwd=layout.start, env=environment(**variables), check=True)
-        self.addCleanup(subprocess.run, ["tmux", "-L", self.socket, "kill-server"],
+        self.addCleanup(subprocess.run, ["tmux", "-S", self.socket, "kill-server"],
                         stderr=subprocess.DEVNULL, check=False)
-        return lambda keys: subprocess.run(["tmux", "-L", self.socket, "send-keys", keys],
+        return lambda keys: subprocess.run(["tmux", "-S", self.socket, "send-keys", keys],
                                            check=True)
 
     def screen(self):
         """The lines the pane shows, as text."""
-        return subprocess.run(["tmux", "-L", self.socket, "capture-pane", "-p", "-J"],
+        return subprocess.run(["tmux", "-S", self.socket, "capture-pane", "-p", "-J"],
                               capture_output=True, check=True).stdout.decode().splitlines()
 
     def wait_for_the_end(self, limit=60):

@@ -5,6 +5,7 @@ too; a program that the interpreter started and left running goes on after the i
 end; and a program that asks to leave the job (CREATE_BREAKAWAY_FROM_JOB) can, while the interpreter
 runs and after its end."""
 
+import shutil
 import subprocess
 import time
 import unittest
@@ -21,6 +22,11 @@ JOB_OBJECT_LIMIT_BREAKAWAY_OK = 0x800
 JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK = 0x1000
 
 
+def quoted(path):
+    """The Windows form of a Unix path, quoted for a command line."""
+    return f'"{windows_path(path)}"'
+
+
 def process_tool(*arguments):
     """process_tool.exe's exit status for those arguments."""
     return subprocess.run(["wine", str(PROCESS_TOOL), *arguments], env=environment(),
@@ -31,6 +37,11 @@ def process_tool(*arguments):
 class JobTest(unittest.TestCase):
     def setUp(self):
         self.layout = Layout(self)
+        # A copy in the layout, whose path the code page holds, for the command lines that the
+        # stand-in and process_tool.exe hand to CreateProcessA: the build's own path can hold any
+        # letter, as the clone's can.
+        self.tool = self.layout.bin / PROCESS_TOOL.name
+        shutil.copy(PROCESS_TOOL, self.tool)
         self.ids = self.layout.root / "ids.txt"
         self.end_stamp = self.layout.root / "end-stamp.txt"
         # The stand-in starts a program and leaves it running, writes both process IDs, and waits a
@@ -39,7 +50,7 @@ class JobTest(unittest.TestCase):
             "STANDIN_DELAY_MS": "60000",
             "STANDIN_END_STAMP": windows_path(self.end_stamp),
             "STANDIN_PROCESS_IDS": windows_path(self.ids),
-            "STANDIN_START": f"{windows_path(PROCESS_TOOL)} sleep 60000",
+            "STANDIN_START": f"{quoted(self.tool)} sleep 60000",
         }
 
     def started(self, launcher=None):
@@ -115,10 +126,10 @@ class JobTest(unittest.TestCase):
         def breaking_away(*options):
             """The command line of a program that starts another with CREATE_BREAKAWAY_FROM_JOB,
             writes its ID to report.txt and waits for it."""
-            sleeper = f"{windows_path(PROCESS_TOOL)} sleep 60000".encode().hex()
+            sleeper = f"{quoted(self.tool)} sleep 60000".encode().hex()
             flags = CREATE_BREAKAWAY_FROM_JOB | DETACHED_PROCESS
-            return (f"{windows_path(PROCESS_TOOL)} start {' '.join(options)} --report "
-                    f"{windows_path(report)} --flags {flags:x} {windows_path(PROCESS_TOOL)} {sleeper}")
+            return (f"{quoted(self.tool)} start {' '.join(options)} --report {quoted(report)} "
+                    f"--flags {flags:x} {quoted(self.tool)} {sleeper}")
 
         def broken_away():
             """The ID of the program that left the job, once it runs."""
@@ -149,7 +160,7 @@ class JobTest(unittest.TestCase):
             for stale in (report, self.ids, self.end_stamp):
                 stale.unlink(missing_ok=True)
             del self.variables["STANDIN_DELAY_MS"]
-            self.variables["STANDIN_START"] = breaking_away("--wait-for", windows_path(go))
+            self.variables["STANDIN_START"] = breaking_away("--wait-for", quoted(go))
             launcher = self.layout.launch(windows_path(self.layout.demo),
                                           stdout=subprocess.DEVNULL, **self.variables)
             self.addCleanup(launcher.stderr.close)

@@ -53,29 +53,39 @@ def readmes_messages(readme):
     return messages
 
 
-def clean_build():
-    """Builds the release in a new folder; returns the bytes of its files."""
+# Zones far from UTC and from each other, one of them by half an hour.
+ZONES = ("Pacific/Kiritimati", "America/St_Johns")
+
+
+def clean_build(zone):
+    """Builds the release in a new folder, in the time zone zone; returns the bytes of its files."""
+    # An unknown zone is UTC to the C library: the build would not be in the zone named.
+    if not pathlib.Path("/usr/share/zoneinfo", zone).is_file():
+        raise RuntimeError(f"no time zone {zone}: the tzdata package is missing")
     folder = tempfile.mkdtemp(prefix="launcher-build-")
+    variables = {**os.environ, "TZ": zone}
     try:
         subprocess.run(["cmake", "-S", str(SOURCE), "-B", folder, "-G", "Ninja",
                         f"-DCMAKE_TOOLCHAIN_FILE={SOURCE / 'cmake/mingw-i686.cmake'}",
-                        "-DCMAKE_BUILD_TYPE=Release"], capture_output=True, check=True)
-        subprocess.run(["cmake", "--build", folder, "--target", "release"], capture_output=True,
+                        "-DCMAKE_BUILD_TYPE=Release"], env=variables, capture_output=True,
                        check=True)
+        subprocess.run(["cmake", "--build", folder, "--target", "release"], env=variables,
+                       capture_output=True, check=True)
         return tuple(pathlib.Path(folder, name).read_bytes() for name in RELEASE)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
 class ReleaseTest(unittest.TestCase):
-    def test_two_clean_builds_give_the_same_bytes_as_this_one(self):
+    def test_two_clean_builds_in_two_time_zones_give_the_same_bytes_as_this_one(self):
         # One after the other, so that the files packed are made at different times.
-        first, second = clean_build(), clean_build()
-        for name, one, other in zip(RELEASE, first, second):
+        first, second = (clean_build(zone) for zone in ZONES)
+        this = tuple((BUILD / name).read_bytes() for name in RELEASE)
+        for name, one, other, built in zip(RELEASE, first, second, this):
             # Digests, since a difference between two files of this size takes long to print.
-            self.assertEqual(sha256(one).hexdigest(), sha256(other).hexdigest(), name)
-        self.assertEqual(sha256(first[0]).hexdigest(),
-                         sha256((BUILD / "TolvaneLauncher.exe").read_bytes()).hexdigest())
+            with self.subTest(file=name):
+                self.assertEqual(sha256(one).hexdigest(), sha256(other).hexdigest())
+                self.assertEqual(sha256(one).hexdigest(), sha256(built).hexdigest())
 
     def test_the_zip_holds_the_launcher_the_readme_and_the_licence(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")

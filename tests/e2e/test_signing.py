@@ -13,7 +13,6 @@ import pathlib
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 import zipfile
 
@@ -84,6 +83,14 @@ def verification(path, ca, *options):
                           capture_output=True, text=True)
 
 
+def shown_time(said, label):
+    """The time on osslsigncode's line that begins with label ("Signing time", say), which it writes
+    as OpenSSL prints a time, the day padded with a space ("Jan  2 23:48:51 2027 GMT")."""
+    line = next(line for line in said.splitlines() if line.strip().startswith(f"{label}:"))
+    shown = datetime.datetime.strptime(line.split(":", 1)[1].strip(), "%b %d %H:%M:%S %Y GMT")
+    return shown.replace(tzinfo=datetime.timezone.utc)
+
+
 def zipped_launcher(build_folder, into):
     """The launcher that the build's zip holds, written to the file into."""
     with zipfile.ZipFile(build_folder / RELEASE[0]) as archive:
@@ -130,7 +137,8 @@ def check_installed(test, setup, folder, check):
 class SigningTest(unittest.TestCase):
     """For the tests that sign builds: a folder of their own, removed after them, with a throwaway CA
     (ca.pem) and a code-signing certificate that it issued for certificate_days (certificate), and the
-    signing time, a minute ago (epoch)."""
+    signing time (epoch), in the past, on the second day of a month: a day of one digit, which
+    osslsigncode shows padded with a space, whatever the day the tests run on."""
 
     certificate_days = 30
 
@@ -140,7 +148,9 @@ class SigningTest(unittest.TestCase):
         make_certificate(cls.folder, days=cls.certificate_days)
         cls.ca = cls.folder / "ca.pem"
         cls.certificate = cls.folder / "signer.p12"
-        cls.epoch = int(time.time()) - 60
+        past = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+        past -= datetime.timedelta(days=0 if past.day > 2 else 2)
+        cls.epoch = int(past.replace(day=2).timestamp())
 
     @classmethod
     def tearDownClass(cls):
@@ -174,7 +184,7 @@ class SignedBuildTest(SigningTest):
                 self.assertIn("Signature verification: ok", said)
                 self.assertIn("Message digest algorithm: SHA256", said)
                 self.assertIn("Subject: /CN=Tolvane Launcher test signer", said)
-                self.assertIn(f"Signing time: {signing_time:%b %d %H:%M:%S %Y} GMT", said)
+                self.assertEqual(shown_time(said, "Signing time"), signing_time)
         self.assertEqual(digest(zipped), digest(first / "TolvaneLauncher.exe"))
         checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=first, capture_output=True,
                                  text=True)

@@ -14,7 +14,7 @@ import time
 import unittest
 
 from test_signing import (PASSWORD, RELEASE, SIGNED, SigningTest, assert_password_kept_out, build,
-                          check_installed, verification, zipped_launcher)
+                          check_installed, shown_time, verification, zipped_launcher)
 from time_stamp_authority import TimeStampAuthority
 from wine_session import BUILD, SOURCE
 
@@ -32,13 +32,6 @@ def sign_without_timestamp(path, certificate, epoch, into):
                    env={**os.environ, "TOLVANE_SIGN_PASSWORD": PASSWORD}, capture_output=True,
                    check=True)
     return into
-
-
-def timestamp_time(said):
-    """The time of the countersignature, as osslsigncode verify shows it."""
-    line = next(line for line in said.splitlines() if line.strip().startswith("Timestamp time:"))
-    shown = datetime.datetime.strptime(line.split(":", 1)[1].strip(), "%b %d %H:%M:%S %Y GMT")
-    return shown.replace(tzinfo=datetime.timezone.utc)
 
 
 class TimestampedBuildTest(SigningTest):
@@ -68,7 +61,8 @@ class TimestampedBuildTest(SigningTest):
         self.assertEqual(said.returncode, 0, said.stdout + said.stderr)
         self.assertIn("Timestamp Server Signature verification: ok", said.stdout)
         self.assertIn("Signature verification: ok", said.stdout)
-        self.assertTrue(self.started <= timestamp_time(said.stdout) <= self.ended, said.stdout)
+        self.assertTrue(self.started <= shown_time(said.stdout, "Timestamp time") <= self.ended,
+                        said.stdout)
         bare = sign_without_timestamp(path, self.certificate, self.epoch,
                                       self.folder / f"bare-{path.name}")
         said = verification(bare, self.ca, *self.after_expiry)

@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from wine_session import BUILD, STANDIN, windows_path
+from wine_session import BUILD, STANDIN, end_prefix_processes, remove_server_folder, windows_path
 
 SESSIONS = ()
 
@@ -33,9 +33,8 @@ class UnlistableFolderTest(unittest.TestCase):
                             USER], check=True)
             cls.addClassCleanup(subprocess.run, ["userdel", USER], check=False)
         user = pwd.getpwnam(USER)
-        # Below /tmp, which every user may pass through, whatever TMPDIR names (mktemp's own folders
-        # are root's alone).
-        cls.root = pathlib.Path(tempfile.mkdtemp(prefix="", dir="/tmp"))
+        # In the module's temporary folder, which every user may pass through.
+        cls.root = pathlib.Path(tempfile.mkdtemp(prefix=""))
         cls.addClassCleanup(shutil.rmtree, cls.root, True)
         os.chmod(cls.root, 0o755)
         for name in ("prefix", "home"):
@@ -45,6 +44,8 @@ class UnlistableFolderTest(unittest.TestCase):
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(cls.root / "home"),
             "LANG": "C.UTF-8", "WINEPREFIX": str(cls.root / "prefix"), "WINEARCH": "win32",
             "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+        cls.addClassCleanup(remove_server_folder, cls.root / "prefix")
+        cls.addClassCleanup(end_prefix_processes, str(cls.root / "prefix"))
         cls.addClassCleanup(cls.as_user, ["wineserver", "-k"], check=False)
         cls.as_user(["wineboot", "-i"], check=True)
         cls.as_user(["wineserver", "-w"], check=True)
@@ -59,14 +60,20 @@ class UnlistableFolderTest(unittest.TestCase):
 
     def test_a_name_whose_twin_cannot_be_seen_is_refused_in_windows_words(self):
         layout = pathlib.Path(tempfile.mkdtemp(prefix="", dir=self.root))
+        # Each mode given, since the caller's umask (077, say) would keep the user out of what it
+        # makes, and the build's files are made so too.
         os.chmod(layout, 0o755)
         (layout / "bin").mkdir()
-        shutil.copy(BUILD / "TolvaneLauncher.exe", layout / "bin")
-        shutil.copy(STANDIN, layout / "bin" / "Tolvane.exe")
+        os.chmod(layout / "bin", 0o755)
+        for built, name in ((BUILD / "TolvaneLauncher.exe", "TolvaneLauncher.exe"),
+                            (STANDIN, "Tolvane.exe")):
+            shutil.copy(built, layout / "bin" / name)
+            os.chmod(layout / "bin" / name, 0o755)
         locked = layout / "locked"
         locked.mkdir()
-        (locked / "prog.bas.").write_bytes(REAL)
-        (locked / "prog.bas").write_bytes(LOOK_ALIKE)
+        for name, text in (("prog.bas.", REAL), ("prog.bas", LOOK_ALIKE)):
+            (locked / name).write_bytes(text)
+            os.chmod(locked / name, 0o644)
         os.chmod(locked, 0o311)  # others may enter it, not list it
         launcher = str(layout / "bin" / "TolvaneLauncher.exe")
 

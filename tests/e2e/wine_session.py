@@ -197,13 +197,26 @@ def end_prefix_processes(prefix, limit=20):
     return []
 
 
+def remove_server_folder(prefix):
+    """Removes the folder that Wine's server kept for the prefix, which it leaves behind when it
+    ends: /tmp/wine-XXXXXX/server-DEV-INODE, named by the prefix's device and inode (which no other
+    prefix bears while this one exists), and the folder that holds it once that is empty."""
+    held = os.stat(prefix)
+    for folder in pathlib.Path("/tmp").glob(f"wine-*/server-{held.st_dev:x}-{held.st_ino:x}"):
+        shutil.rmtree(folder, ignore_errors=True)
+        with contextlib.suppress(OSError):
+            folder.parent.rmdir()
+
+
 def destroy(state, session):
     """Ends the session's server, every program of its prefix and its display, and removes its
-    prefix and home folder."""
+    prefix and home folder, and the server's folder."""
     subprocess.run(["wineserver", "-k"], env=wine_environment(state, session), check=False, **QUIET)
     # The server's end ends its programs, not all at once; a program that was starting just then
     # would start a server of its own.
     left = end_prefix_processes(state["prefix"])
+    if os.path.isdir(state["prefix"]):
+        remove_server_folder(state["prefix"])
     if "xvfb" in state:
         pid, began = state["xvfb"]
         if process_start(pid) == began:
