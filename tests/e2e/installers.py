@@ -3,9 +3,7 @@ session's prefix, the registry and the files there read at once, shortcuts read 
 names that CMake gives both installers, and a .bas file opened through the shell."""
 
 import json
-import os
 import pathlib
-import pwd
 import re
 import shutil
 import subprocess
@@ -15,7 +13,8 @@ import unittest
 
 import pylnk
 
-from wine_session import BUILD, VERSION, Layout, environment, session_state, windows_path
+from wine_session import (BUILD, PROFILE, VERSION, Layout, environment, session_state,
+                          windows_path)
 
 # The names both installers write, as CMake gave them to the installers too.
 NAMES = json.loads((BUILD / "installer-names.json").read_text())
@@ -26,8 +25,6 @@ INTERPRETER = NAMES["interpreter"]
 PUBLISHER = NAMES["publisher"]
 UNINSTALL = rf"Software\Microsoft\Windows\CurrentVersion\Uninstall\{NAMES['uninstall_key']}"
 CLASSES = r"Software\Classes"
-# The user's profile in the tests' prefix, which Wine names after the Unix user who runs it.
-PROFILE = rf"C:\users\{pwd.getpwuid(os.getuid()).pw_name}"
 SETUP = BUILD / f"TolvaneLauncher-{VERSION}-setup.exe"
 FOR_ME = rf"{PROFILE}\AppData\Local\Programs\{PRODUCT}"  # where a per-user install goes
 UNINSTALLER = NAMES["uninstaller"]

@@ -10,14 +10,16 @@ import re
 
 from PIL import Image
 
-from wine_session import BUILD, SOURCE
+from wine_session import BUILD, PROFILE, SOURCE
 
 RECORD = SOURCE / "docs" / "pictures.json"
 # Set by scripts/pictures, which makes the pictures and the record again: what the tests save then
 # becomes the record, so they compare nothing with the old one.
 MAKING = os.environ.get("LAUNCHER_MAKING_PICTURES") == "1"
-# Texts that differ from machine to machine, and what the record holds in their place.
-VARYING = ((re.compile(r"^Space available: .*$"), "Space available: (the disk's)"),)
+# Texts that differ from machine to machine or from user to user, and what the record holds in
+# their place.
+VARYING = ((re.compile(r"^Space available: .*$"), "Space available: (the disk's)"),
+           (re.compile(re.escape(PROFILE) + r"(?=\\|$)", re.IGNORECASE), "%USERPROFILE%"))
 
 
 def png_from_bmp(bmp, png):
@@ -38,7 +40,8 @@ def save_picture(test, bmp, name, caption, texts, buttons, choices=None, edits=(
     texts that the window showed, and checks them against the record of docs/NAME."""
     png_from_bmp(bmp, BUILD / name)
     shown = {"caption": caption, "texts": [as_recorded(text) for text in texts],
-             "buttons": list(buttons), "choices": choices or {}, "edits": list(edits)}
+             "buttons": list(buttons), "choices": choices or {},
+             "edits": [as_recorded(text) for text in edits]}
     (BUILD / f"{name}.json").write_text(json.dumps(shown, indent=2, ensure_ascii=False))
     if not MAKING:
         recorded = json.loads(RECORD.read_text(encoding="utf-8")).get(name)

@@ -18,6 +18,7 @@ import contextlib
 import json
 import os
 import pathlib
+import pwd
 import shutil
 import signal
 import subprocess
@@ -56,6 +57,9 @@ SESSIONS = {
     "msi-upgrade": {"alone": True},
     "signing": {"alone": True},
 }
+
+# The user's profile in the sessions' prefixes, which Wine names after the Unix user who runs it.
+PROFILE = rf"C:\users\{pwd.getpwuid(os.getuid()).pw_name}"
 
 SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
 CODE_PAGE = SESSIONS[SESSION].get("code page", 1252)
