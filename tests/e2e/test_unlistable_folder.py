@@ -17,11 +17,15 @@ from wine_session import BUILD, STANDIN, end_prefix_processes, remove_server_fol
 SESSIONS = ()
 
 USER = "tolvane-e2e"
+# The system's tools for users, also where root's PATH leaves out the sbin folders (after su).
+SBIN = os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin", "/sbin"])
+USERADD, USERDEL, RUNUSER = (shutil.which(name, path=SBIN)
+                             for name in ("useradd", "userdel", "runuser"))
 REAL = b'10 PRINT "THE FILE THAT WAS DROPPED"\r\n'
 LOOK_ALIKE = b'10 PRINT "ITS TWIN"\r\n'
 
 
-@unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0 and shutil.which("useradd"),
+@unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0 and USERADD and RUNUSER,
                      "needs root, to run Wine as another user")
 class UnlistableFolderTest(unittest.TestCase):
     @classmethod
@@ -29,9 +33,9 @@ class UnlistableFolderTest(unittest.TestCase):
         try:
             pwd.getpwnam(USER)
         except KeyError:
-            subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+            subprocess.run([USERADD, "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
                             USER], check=True)
-            cls.addClassCleanup(subprocess.run, ["userdel", USER], check=False)
+            cls.addClassCleanup(subprocess.run, [USERDEL, USER], check=False)
         user = pwd.getpwnam(USER)
         # In the module's temporary folder, which every user may pass through.
         cls.root = pathlib.Path(tempfile.mkdtemp(prefix=""))
@@ -53,7 +57,7 @@ class UnlistableFolderTest(unittest.TestCase):
     @classmethod
     def as_user(cls, command, **options):
         # In a folder of its own, since the user may not enter the caller's.
-        return subprocess.run(["runuser", "-u", USER, "--", "env", "-i",
+        return subprocess.run([RUNUSER, "-u", USER, "--", "env", "-i",
                                *[f"{k}={v}" for k, v in cls.environment.items()], *command],
                               cwd=cls.root, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=60, **options)
