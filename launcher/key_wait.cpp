@@ -78,11 +78,17 @@ void WaitForKeyPress(Platform& platform, HANDLE input) {
 void WaitForKeyAfterFailure(Platform& platform, StandardOutput& output, DWORD interpreterStatus) {
   const HANDLE input = InputToWaitOn(platform, interpreterStatus);
   if (input == nullptr) return;
-  std::wstring line = std::wstring(InterpreterProgram) + L" ended with status " +
-                      DecimalText(interpreterStatus);
+  std::wstring line = InterpreterProgram;
+  line += L" ended with status ";
+  line += DecimalText(interpreterStatus);
   // A status from 0x80000000 up is read as a Windows status, in hex.
-  if (interpreterStatus >= 0x80000000) line += L" (" + HexText(interpreterStatus) + L")";
-  output.WriteLine(line + L". Press a key to close this window.");
+  if (interpreterStatus >= 0x80000000) {
+    line += L" (";
+    line += HexText(interpreterStatus);
+    line += L")";
+  }
+  line += L". Press a key to close this window.";
+  output.WriteLine(line);
   output.Flush();
   if (!platform.FlushConsoleInputBuffer(input) && Tracing(platform)) {
     Trace(platform, {L"the keys typed while the interpreter ran stay: ",
