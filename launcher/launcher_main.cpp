@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "launcher/about.h"
+#include "launcher/key_wait.h"
 #include "launcher/near_miss.h"
 #include "launcher/paths.h"
 #include "launcher/program_path.h"
@@ -124,10 +125,11 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
     return Refusal{leftRunning ? Reason::WaitFailed : Reason::WaitFailedInJob, interpreter.found,
                    failure->error};
   }
-  // The interpreter's own exit status is its business: the launch succeeded once it has run. A
-  // status with which the loader ends a program it refuses is reported, in words that hold whether
-  // the loader refused it or it ran and ended so; so is a crash, which would otherwise close the
-  // window with no word of why.
+  // The interpreter's own exit status is its business: the launch succeeded once it has run, and a
+  // status other than 0 keeps the launcher's own window open until a person has read why. A status
+  // with which the loader ends a program it refuses is reported, in words that hold whether the
+  // loader refused it or it ran and ended so; so is a crash, which would otherwise close the window
+  // with no word of why. Their boxes wait for the person.
   const DWORD loaderError = LoaderErrorOf(interpreterStatus);
   if (loaderError != ERROR_SUCCESS) {
     return Refusal{Reason::LoaderStatus, interpreter.found, loaderError, interpreterStatus};
@@ -135,13 +137,14 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
   if (ExceptionNameOf(interpreterStatus) != nullptr) {
     return Refusal{Reason::Crashed, interpreter.found, ERROR_SUCCESS, interpreterStatus};
   }
+  WaitForKeyAfterFailure(platform, output, interpreterStatus);
   return std::nullopt;
 }
 
 // The usage notice, in its box where a person can answer it, also on a console shared with a shell;
 // elsewhere its lines go to standard error at once, rather than into a box that nobody will press.
 void ShowUsage(Platform& platform) {
-  if (PersonCanAnswerBox(platform)) {
+  if (PersonCanAnswer(platform, L"box")) {
     platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION);
     return;
   }

@@ -160,12 +160,7 @@ std::wstring WordsOf(Platform& platform, const Refusal& refusal) {
 DWORD Report(Platform& platform, const Refusal& refusal) {
   const std::wstring text = WordsOf(platform, refusal);
   WriteErrorLine(platform, text);
-  DWORD processId;
-  const DWORD processes = platform.GetConsoleProcessList(&processId, 1);
-  if (processes != 1) {
-    Trace(platform, {processes == 0 ? L"no box: the launcher has no console"
-                                    : L"no box: the console is its caller's, and stays"});
-  } else if (PersonCanAnswerBox(platform)) {
+  if (AloneOnConsole(platform, L"box") && PersonCanAnswer(platform, L"box")) {
     platform.MessageBoxW(nullptr, text.c_str(), WideOf(platform, ConsoleTitle).c_str(),
                          MB_ICONWARNING);
   }

@@ -13,6 +13,10 @@ namespace {
 // job's handle stays valid for as long as the handler can take it.
 Platform* eventPlatform = nullptr;
 std::atomic<HANDLE> runningJob{nullptr};
+// Whether Ctrl+C or Ctrl+Break has reached the launcher, and whether the program has ended, since
+// the program was started.
+std::atomic<bool> interrupted{false};
+std::atomic<bool> programEnded{false};
 
 // Once the program has ended by itself, can no longer be waited for, or did not start: lifts the
 // job's limit, so that a program left running goes on, and closes it. The console event handler may
@@ -47,6 +51,8 @@ std::optional<RunFailure> WaitForEnd(Platform& platform, HANDLE process, DWORD& 
 
 }  // namespace
 
+bool ConsoleInterrupted() { return interrupted; }
+
 DWORD LoaderErrorOf(DWORD exitStatus) {
   switch (exitStatus) {
     case STATUS_DLL_NOT_FOUND: return ERROR_MOD_NOT_FOUND;
@@ -62,7 +68,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   const wchar_t* ending = nullptr;
   switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT: return TRUE;
+    case CTRL_BREAK_EVENT: interrupted = true; return TRUE;
     case CTRL_CLOSE_EVENT: ending = L"the console is closing"; break;
     case CTRL_LOGOFF_EVENT: ending = L"the user is logging off"; break;
     case CTRL_SHUTDOWN_EVENT: ending = L"Windows is shutting down"; break;
@@ -72,8 +78,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   const HANDLE job = runningJob;
   if (eventPlatform != nullptr) {
     if (job != nullptr) LiftKillOnClose(*eventPlatform, job);
-    Trace(*eventPlatform, {L"console event: ", ending, L": the launcher ends, and leaves the "
-                           L"interpreter to end by itself"});
+    Trace(*eventPlatform, {L"console event: ", ending,
+                           programEnded ? L": the launcher ends"
+                                        : L": the launcher ends, and leaves the interpreter to end "
+                                          L"by itself"});
   }
   // Windows' own handler ends the launcher.
   return FALSE;
@@ -94,6 +102,8 @@ std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::strin
   const HANDLE job = JoinKillOnCloseJob(platform);
   eventPlatform = &platform;
   runningJob = job;
+  interrupted = false;
+  programEnded = false;
   // Without a console there are no console events, so the result does not matter.
   platform.SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // The program file is named in full, so that Windows does not look for it in the working folder.
@@ -114,6 +124,7 @@ std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::strin
     platform.TerminateProcess(process.hProcess, ExitStatusNotStarted);
   } else {
     failure = WaitForEnd(platform, process.hProcess, exitStatus);
+    programEnded = !failure;
   }
   const bool ran = !failure || failure->step == RunFailure::Step::Wait;
   if (ReleaseJob(platform, job)) {

@@ -36,10 +36,16 @@ std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::strin
 // such a status too, so that it tells what the status means, not which of the two happened.
 DWORD LoaderErrorOf(DWORD exitStatus);
 
-// The console control handler set while the program runs. Ctrl+C and Ctrl+Break reach every process
-// on the shared console, and the program alone decides what they do, so the launcher stays until it
-// has ended. When the console closes, the user logs off or Windows shuts down, Windows ends the
-// launcher, as it ends every program on the console, once they have had their time: the launcher's
-// end then no longer ends the program's job, so that the program has all of its own time to finish
-// (its files written, say), as it would have without the launcher.
+// The console control handler, set when the program starts and kept until the launcher ends.
+// Ctrl+C and Ctrl+Break reach every process on the shared console, and the program alone decides
+// what they do, so the launcher stays until it has ended; the handler notes them
+// (ConsoleInterrupted). When the console closes, the user logs off or Windows shuts down, Windows
+// ends the launcher, as it ends every program on the console, once they have had their time: the
+// launcher's end then no longer ends the program's job, so that the program has all of its own time
+// to finish (its files written, say), as it would have without the launcher.
 BOOL WINAPI OnConsoleEvent(DWORD event);
+
+// True once Ctrl+C or Ctrl+Break has reached the launcher since the program was started: while it
+// ran, or since. Windows calls the handler on a thread of its own, so that this may turn true at
+// any time.
+bool ConsoleInterrupted();

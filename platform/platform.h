@@ -64,6 +64,11 @@ class Platform {
   virtual BOOL GetConsoleMode(HANDLE console, DWORD* mode) = 0;
   virtual BOOL WriteConsoleW(HANDLE console, const void* text, DWORD count, DWORD* written,
                              void* reserved) = 0;
+  // Standard input, when it is the console's: its waits end when it holds input records, and these
+  // empty it and read them.
+  virtual BOOL FlushConsoleInputBuffer(HANDLE console) = 0;
+  virtual BOOL ReadConsoleInputW(HANDLE console, INPUT_RECORD* records, DWORD count,
+                                 DWORD* read) = 0;
 
   // Files and folders
   virtual DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) = 0;

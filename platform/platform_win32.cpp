@@ -165,6 +165,13 @@ class Win32Platform final : public Platform {
                      void* reserved) override {
     return ::WriteConsoleW(console, text, count, written, reserved);
   }
+  BOOL FlushConsoleInputBuffer(HANDLE console) override {
+    return ::FlushConsoleInputBuffer(console);
+  }
+  BOOL ReadConsoleInputW(HANDLE console, INPUT_RECORD* records, DWORD count,
+                         DWORD* read) override {
+    return ::ReadConsoleInputW(console, records, count, read);
+  }
 
   DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) override {
     return ::GetFullPathNameW(path, size, buffer, filePart);

@@ -71,6 +71,7 @@ constexpr DWORD STATUS_DLL_INIT_FAILED = 0xC0000142;
 
 constexpr DWORD MAX_PATH = 260;
 
+constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);
 constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
 constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
 constexpr DWORD FILE_TYPE_UNKNOWN = 0;
@@ -105,6 +106,15 @@ constexpr DWORD CTRL_BREAK_EVENT = 1;
 constexpr DWORD CTRL_CLOSE_EVENT = 2;
 constexpr DWORD CTRL_LOGOFF_EVENT = 5;
 constexpr DWORD CTRL_SHUTDOWN_EVENT = 6;
+constexpr DWORD STATUS_CONTROL_C_EXIT = 0xC000013A;
+
+constexpr WORD KEY_EVENT = 0x1;
+constexpr WORD MOUSE_EVENT = 0x2;
+constexpr WORD FOCUS_EVENT = 0x10;
+constexpr WORD VK_RETURN = 0x0D;
+constexpr WORD VK_SHIFT = 0x10;
+constexpr WORD VK_CONTROL = 0x11;
+constexpr WORD VK_MENU = 0x12;
 
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
 constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x2000;
@@ -221,6 +231,27 @@ struct USEROBJECTFLAGS {
 enum JOBOBJECTINFOCLASS { JobObjectExtendedLimitInformation = 9 };
 
 using PHANDLER_ROUTINE = BOOL (*)(DWORD);
+
+struct KEY_EVENT_RECORD {
+  BOOL bKeyDown;
+  WORD wRepeatCount;
+  WORD wVirtualKeyCode;
+  WORD wVirtualScanCode;
+  union {
+    WCHAR UnicodeChar;
+    char AsciiChar;
+  } uChar;
+  DWORD dwControlKeyState;
+};
+
+// The console's other events (mouse, window size, menu, focus) are never read inside: their records
+// are no larger than a key's.
+struct INPUT_RECORD {
+  WORD EventType;
+  union {
+    KEY_EVENT_RECORD KeyEvent;
+  } Event;
+};
 #endif
 
 // <windows.h> has the loader's other statuses, but not this one, which only <ntstatus.h> (which

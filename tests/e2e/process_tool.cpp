@@ -1,5 +1,5 @@
 // Starts, watches and ends processes for the tests of the launcher's job and of the sessions it
-// runs in:
+// runs in, and reads and types into a console as a person at its window does:
 //   process_tool.exe start [--job FLAGS] [--station NAME] [--flags HEX] [--std-handles]
 //                          [--set NAME=VALUE]... [--wait-for FILE] [--report FILE]
 //                          [--terminate-when FILE] PROGRAM HEX
@@ -22,6 +22,12 @@
 // ends process PID.
 //   process_tool.exe sleep MS
 // does nothing for MS milliseconds: a program that another leaves running.
+//   process_tool.exe screen PID
+// writes what the console of process PID shows, as a person sees it: "width N", then each row of
+// its screen buffer down to the cursor's, as "row HEX", its UTF-16LE characters in hex.
+//   process_tool.exe key PID VK
+// presses and releases the key with the virtual-key code VK (hex) in the console of process PID,
+// as a person at its window does.
 #include <windows.h>
 
 #include <cstdio>
@@ -174,6 +180,51 @@ int Start(int count, char** arguments) {
 
 }  // namespace
 
+// Takes this process to the console of process pid, its standard output staying where it was.
+HANDLE OpenConsoleOf(const char* pid, const char* name) {
+  FreeConsole();
+  if (!AttachConsole(std::strtoul(pid, nullptr, 10))) return INVALID_HANDLE_VALUE;
+  return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+int Screen(const char* pid) {
+  const HANDLE screen = OpenConsoleOf(pid, "CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO buffer;
+  if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &buffer)) {
+    return Fail("cannot read the console");
+  }
+  std::printf("width %d\n", buffer.dwSize.X);
+  for (SHORT row = 0; row <= buffer.dwCursorPosition.Y; ++row) {
+    std::wstring text(static_cast<std::size_t>(buffer.dwSize.X), L' ');
+    DWORD read = 0;
+    if (!ReadConsoleOutputCharacterW(screen, text.data(), buffer.dwSize.X, COORD{0, row}, &read)) {
+      return Fail("cannot read a row");
+    }
+    std::printf("row ");
+    for (DWORD at = 0; at < read; ++at) {
+      std::printf("%02x%02x", text[at] & 0xFF, (text[at] >> 8) & 0xFF);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
+int Key(const char* pid, const char* key) {
+  const HANDLE input = OpenConsoleOf(pid, "CONIN$");
+  if (input == INVALID_HANDLE_VALUE) return Fail("cannot reach the console");
+  INPUT_RECORD press[2] = {};
+  for (int at = 0; at < 2; ++at) {
+    press[at].EventType = KEY_EVENT;
+    press[at].Event.KeyEvent.bKeyDown = at == 0;
+    press[at].Event.KeyEvent.wRepeatCount = 1;
+    press[at].Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(std::strtoul(key, nullptr, 16));
+  }
+  DWORD written = 0;
+  return WriteConsoleInputW(input, press, 2, &written) && written == 2 ? 0
+                                                                       : Fail("cannot press it");
+}
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "start") == 0) return Start(argc - 2, argv + 2);
   if (argc == 4 && std::strcmp(argv[1], "gone") == 0) {
@@ -190,6 +241,9 @@ int main(int argc, char** argv) {
     Sleep(std::strtoul(argv[2], nullptr, 10));
     return 0;
   }
-  std::fputs("usage: process_tool start ... | gone PID MS | end PID | sleep MS\n", stderr);
+  if (argc == 3 && std::strcmp(argv[1], "screen") == 0) return Screen(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "key") == 0) return Key(argv[2], argv[3]);
+  std::fputs("usage: process_tool start ... | gone PID MS | end PID | sleep MS | screen PID | "
+             "key PID VK\n", stderr);
   return 255;
 }

@@ -11,6 +11,7 @@ namespace {
 
 HANDLE const StandardOutputHandle = reinterpret_cast<HANDLE>(0x11);
 HANDLE const StandardErrorHandle = reinterpret_cast<HANDLE>(0x12);
+HANDLE const StandardInputHandle = reinterpret_cast<HANDLE>(0x13);
 HANDLE const ProcessHandle = reinterpret_cast<HANDLE>(0x21);
 HANDLE const ThreadHandle = reinterpret_cast<HANDLE>(0x22);
 HANDLE const SearchHandle = reinterpret_cast<HANDLE>(0x51);
@@ -26,6 +27,7 @@ HANDLE const CurrentProcessHandle = reinterpret_cast<HANDLE>(-1);
 std::string NameOf(HANDLE handle) {
   if (handle == StandardOutputHandle) return "stdout";
   if (handle == StandardErrorHandle) return "stderr";
+  if (handle == StandardInputHandle) return "stdin";
   if (handle == ProcessHandle) return "process";
   if (handle == ThreadHandle) return "thread";
   if (handle == SearchHandle) return "search";
@@ -504,6 +506,10 @@ HANDLE FakePlatform::GetStdHandle(DWORD which) {
     if (recordingCalls) Record("GetStdHandle(STD_OUTPUT_HANDLE)");
     return standardOutputMissing ? nullptr : StandardOutputHandle;
   }
+  if (which == STD_INPUT_HANDLE) {
+    if (recordingCalls) Record("GetStdHandle(STD_INPUT_HANDLE)");
+    return StandardInputHandle;
+  }
   if (recordingCalls) Record("GetStdHandle(STD_ERROR_HANDLE)");
   return StandardErrorHandle;
 }
@@ -531,8 +537,9 @@ BOOL FakePlatform::WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD*
 
 BOOL FakePlatform::GetConsoleMode(HANDLE console, DWORD* mode) {
   if (recordingCalls) Record("GetConsoleMode(" + NameOf(console) + ")");
-  const bool isConsole = console == StandardOutputHandle ? standardOutputIsConsole
-                                                         : standardErrorIsConsole;
+  const bool isConsole = console == StandardOutputHandle  ? standardOutputIsConsole
+                         : console == StandardInputHandle ? standardInputIsConsole
+                                                          : standardErrorIsConsole;
   if (!isConsole) return Fail(ERROR_INVALID_HANDLE);
   *mode = 3;  // ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT
   return TRUE;
@@ -552,6 +559,52 @@ BOOL FakePlatform::WriteConsoleW(HANDLE console, const void* text, DWORD count, 
   }
   *written = count;
   return TRUE;
+}
+
+BOOL FakePlatform::FlushConsoleInputBuffer(HANDLE console) {
+  if (recordingCalls) Record("FlushConsoleInputBuffer(" + NameOf(console) + ")");
+  if (console != StandardInputHandle || !standardInputIsConsole) return Fail(ERROR_INVALID_HANDLE);
+  consoleInput.clear();
+  return TRUE;
+}
+
+// As Windows: it waits until the buffer holds a record, then hands out as many as there are, up to
+// count; the launcher reads only after a wait said that there are some.
+BOOL FakePlatform::ReadConsoleInputW(HANDLE console, INPUT_RECORD* records, DWORD count,
+                                     DWORD* read) {
+  if (recordingCalls) {
+    Record("ReadConsoleInputW(" + NameOf(console) + ", " + std::to_string(count) + ")");
+  }
+  if (console != StandardInputHandle || !standardInputIsConsole) return Fail(ERROR_INVALID_HANDLE);
+  if (consoleInput.empty()) {
+    waitedPastTheInput = true;
+    return Fail(ERROR_INVALID_HANDLE);
+  }
+  *read = 0;
+  for (; *read < count && !consoleInput.empty(); ++*read) {
+    records[*read] = consoleInput.front();
+    consoleInput.pop_front();
+  }
+  return TRUE;
+}
+
+DWORD FakePlatform::WaitForConsoleInput() {
+  if (!standardInputIsConsole || endedByConsoleEvent) {
+    lastError_ = ERROR_INVALID_HANDLE;
+    return WAIT_FAILED;
+  }
+  if (consoleInput.empty() && arrivingInput.empty()) {
+    waitedPastTheInput = true;
+    lastError_ = ERROR_INVALID_HANDLE;
+    return WAIT_FAILED;
+  }
+  if (!arrivingInput.empty()) {
+    Arrival arrival = std::move(arrivingInput.front());
+    arrivingInput.pop_front();
+    consoleInput.insert(consoleInput.end(), arrival.records.begin(), arrival.records.end());
+    if (arrival.event) DeliverConsoleEvent(*arrival.event);
+  }
+  return consoleInput.empty() ? WAIT_TIMEOUT : WAIT_OBJECT_0;
 }
 
 bool FakePlatform::AnsiPathFits(LPCSTR path, std::wstring& wide, std::size_t limit) {
@@ -763,25 +816,26 @@ DWORD FakePlatform::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   if (recordingCalls) {
     Record("WaitForSingleObject(" + NameOf(handle) + ", " + std::to_string(milliseconds) + ")");
   }
-  if (consoleEvent) {
-    const DWORD event = *std::exchange(consoleEvent, std::nullopt);
-    if (controlHandler == nullptr || !controlHandler(event)) {
-      // Windows' own handler ends the launcher: its handles close, the job's among them.
-      endedByConsoleEvent = true;
-      for (Job& job : jobs) {
-        if (job.open && job.holdsLauncher &&
-            (job.limitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0) {
-          endedByJob = true;
-        }
-        job.open = false;
-      }
-    }
-  }
+  if (handle == StandardInputHandle) return WaitForConsoleInput();
+  if (consoleEvent) DeliverConsoleEvent(*std::exchange(consoleEvent, std::nullopt));
   if (waitResults.empty()) return WAIT_OBJECT_0;
   const DWORD result = waitResults.front();
   waitResults.pop_front();
   if (result == WAIT_FAILED) lastError_ = waitError;
   return result;
+}
+
+void FakePlatform::DeliverConsoleEvent(DWORD event) {
+  if (controlHandler != nullptr && controlHandler(event)) return;
+  // Windows' own handler ends the launcher: its handles close, the job's among them.
+  endedByConsoleEvent = true;
+  for (Job& job : jobs) {
+    if (job.open && job.holdsLauncher &&
+        (job.limitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0) {
+      endedByJob = true;
+    }
+    job.open = false;
+  }
 }
 
 BOOL FakePlatform::GetExitCodeProcess(HANDLE process, DWORD* exitCode) {

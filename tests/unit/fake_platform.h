@@ -77,6 +77,21 @@ class FakePlatform : public Platform {
   std::optional<DWORD> consoleEvent;
   bool endedByConsoleEvent = false;
   std::set<std::string> failingCloses;        // "process", "thread"
+  // Standard input: the console's (its input handle), or else a file or pipe. The console's
+  // input buffer holds the records in consoleInput, the keys typed while the interpreter ran. Each
+  // wait on the console's input takes in the next arrival: records typed then, or a console event
+  // (Ctrl+C, the window closing) that the handler set for it is given. The wait ends when the
+  // buffer holds a record, and times out when it does not. A wait with no arrival left and an
+  // empty buffer has nothing to wait for: it fails, and waitedPastTheInput turns true, as for a
+  // launcher that would still wait.
+  bool standardInputIsConsole = false;
+  std::deque<INPUT_RECORD> consoleInput;
+  struct Arrival {
+    std::vector<INPUT_RECORD> records;
+    std::optional<DWORD> event;
+  };
+  std::deque<Arrival> arrivingInput;
+  bool waitedPastTheInput = false;
   // Lookups that fail, by the function's name, with the error: GetShortPathNameW,
   // GetLongPathNameW, GetFileAttributesW, FindFirstFileW (a folder one may enter but not list, a
   // share's access-based enumeration, a network that has gone).
@@ -196,6 +211,8 @@ class FakePlatform : public Platform {
   BOOL GetConsoleMode(HANDLE console, DWORD* mode) override;
   BOOL WriteConsoleW(HANDLE console, const void* text, DWORD count, DWORD* written,
                      void* reserved) override;
+  BOOL FlushConsoleInputBuffer(HANDLE console) override;
+  BOOL ReadConsoleInputW(HANDLE console, INPUT_RECORD* records, DWORD count, DWORD* read) override;
   DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) override;
   DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
   DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) override;
@@ -231,6 +248,11 @@ class FakePlatform : public Platform {
     lastError_ = error;
     return 0;
   }
+  // Gives the console event to the handler set for it; when none takes it, Windows ends the
+  // launcher there, and with it the handles it holds.
+  void DeliverConsoleEvent(DWORD event);
+  // A wait on the console's input, as WaitForSingleObject answers it.
+  DWORD WaitForConsoleInput();
   // Copies text into a caller's buffer as GetFullPathNameW does, or returns the size it needs.
   template <typename Char>
   DWORD Answer(const std::basic_string<Char>& text, Char* buffer, DWORD size);

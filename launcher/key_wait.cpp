@@ -1,0 +1,98 @@
+#include "launcher/key_wait.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "launcher/launcher_main.h"
+#include "launcher/runner.h"
+#include "launcher/session.h"
+#include "launcher/trace.h"
+#include "platform/error_report.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr const wchar_t* KeyWait = L"wait for a key";
+
+HANDLE NoWait(Platform& platform, const wchar_t* why) {
+  Trace(platform, {L"no ", KeyWait, L": ", why});
+  return nullptr;
+}
+
+// The console's input to wait on after the interpreter ended with status, or null when the
+// launcher does not wait.
+HANDLE InputToWaitOn(Platform& platform, DWORD status) {
+  if (status == 0) return NoWait(platform, L"the interpreter succeeded");
+  // The value kept when GetExitCodeProcess could not read the status, which may have been 0.
+  if (status == ExitStatusNotStarted) return NoWait(platform, L"its exit status is not known");
+  // Whoever pressed Ctrl+C meant to end the program, and the window with it.
+  if (status == STATUS_CONTROL_C_EXIT || ConsoleInterrupted()) {
+    return NoWait(platform, L"Ctrl+C or Ctrl+Break ended the interpreter");
+  }
+  if (!AloneOnConsole(platform, KeyWait)) return nullptr;
+  // Input from a file or a pipe is a caller's, who waits for the launcher's end.
+  const HANDLE input = platform.GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  if (!platform.GetConsoleMode(input, &mode)) {
+    return NoWait(platform, L"standard input is not the console");
+  }
+  return PersonCanAnswer(platform, KeyWait) ? input : nullptr;
+}
+
+// A key pressed down; Shift, Ctrl and Alt alone are held for another key, or touched by accident.
+bool IsKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+  return key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU;
+}
+
+// Waits in slices, so that Ctrl+C, which the console's input does not receive, ends the wait too.
+void WaitForKeyPress(Platform& platform, HANDLE input) {
+  for (;;) {
+    const DWORD waited = platform.WaitForSingleObject(input, WaitPollInterval);
+    if (ConsoleInterrupted()) {
+      Trace(platform, {L"Ctrl+C or Ctrl+Break ends the wait for a key"});
+      return;
+    }
+    if (waited == WAIT_TIMEOUT) continue;
+    INPUT_RECORD records[16];
+    DWORD read = 0;
+    if (waited != WAIT_OBJECT_0 ||
+        !platform.ReadConsoleInputW(input, records, static_cast<DWORD>(std::size(records)),
+                                    &read)) {
+      if (Tracing(platform)) {
+        Trace(platform, {L"the wait for a key ends: the console's input cannot be read: ",
+                         ErrorText(platform, platform.GetLastError(), L"the console's input")});
+      }
+      return;
+    }
+    if (std::any_of(records, records + read, IsKeyPress)) {
+      Trace(platform, {L"a key was pressed"});
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void WaitForKeyAfterFailure(Platform& platform, StandardOutput& output, DWORD interpreterStatus) {
+  const HANDLE input = InputToWaitOn(platform, interpreterStatus);
+  if (input == nullptr) return;
+  std::wstring line = InterpreterProgram;
+  line += L" ended with status ";
+  line += DecimalText(interpreterStatus);
+  // A status from 0x80000000 up is read as a Windows status, in hex.
+  if (interpreterStatus >= 0x80000000) {
+    line += L" (";
+    line += HexText(interpreterStatus);
+    line += L")";
+  }
+  line += L". Press a key to close this window.";
+  output.WriteLine(line);
+  output.Flush();
+  if (!platform.FlushConsoleInputBuffer(input) && Tracing(platform)) {
+    Trace(platform, {L"the keys typed while the interpreter ran stay: ",
+                     ErrorText(platform, platform.GetLastError(), L"the console's input")});
+  }
+  WaitForKeyPress(platform, input);
+}
