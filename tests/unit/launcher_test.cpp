@@ -987,12 +987,12 @@ TEST(LauncherMainTest, AStartFolderEndingInASpaceIsReadAsSpelledAndOneEndingInAD
 // Windows 11 reads only a device's bare name as the device: there nul.bas is a file like any other.
 TEST(LauncherMainTest, ADeviceIsWhatTheSystemReadsAsOne) {
   FakePlatform platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul.bas)");
-  platform.files.devicesWithExtensions = false;
+  platform.files.windows11 = true;
   platform.files.AddFile(LR"(C:\work\nul.bas)");
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\work\nul.bas")"});
   platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul)");
-  platform.files.devicesWithExtensions = false;
+  platform.files.windows11 = true;
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError, "Cannot run C:\\work\\nul: it names a device, not a file\r\n");
 }
