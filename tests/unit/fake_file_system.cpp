@@ -311,7 +311,7 @@ std::wstring FakeFileSystem::FullPath(const std::wstring& given, bool literally)
 }
 
 // Walks a full path, plain or extended-length, part by part, taking each as it stands: an entry's
-// long name, or failing that its short name, case folded.
+// long name, or failing that its short name where the volume keeps them, case folded.
 FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
   Walk walk;
   walk.error = ERROR_PATH_NOT_FOUND;
@@ -336,8 +336,9 @@ FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
       for (const Entry& child : current->children) {
         if (SameName(child.name, name)) next = &child;
       }
+      // A volume that keeps no short names finds no entry by one.
       for (const Entry& child : current->children) {
-        if (next == nullptr && SameName(child.shortName, name)) next = &child;
+        if (next == nullptr && shortNames && SameName(child.shortName, name)) next = &child;
       }
     }
     if (next == nullptr) {
