@@ -10,8 +10,14 @@ AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
   if (shortForm.empty()) {
     return {{}, {Reason::ShortNameUnreadable, path, platform.GetLastError()}};
   }
-  // A volume that keeps no short names gives the long form back.
-  if (shortForm == path) return {{}, {Reason::NoShortName, path}};
+  // A volume that keeps no short names gives the long form back, each part in the case the file
+  // system keeps it, which may not be the case it was typed in: the names are compared as the file
+  // system compares them.
+  if (platform.CompareStringOrdinal(shortForm.c_str(), static_cast<int>(shortForm.size()),
+                                    path.c_str(), static_cast<int>(path.size()),
+                                    TRUE) == CSTR_EQUAL) {
+    return {{}, {Reason::NoShortName, path}};
+  }
   // Windows computes a short name from the long one, and another file may bear it as its own long
   // name (one unpacked from an archive, say): then the short form names that file. It is taken only
   // when it reads back as the same file as the path itself.

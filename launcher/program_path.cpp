@@ -177,8 +177,11 @@ std::variant<ShortForm, NotListed, Refusal> ShortFormFromListingsOf(Platform& pl
   return ShortForm{std::move(shortForm)};
 }
 
-// The name stands for the file that Windows reads, and is given as it is.
-struct AsTyped {};
+// The name stands for the file that Windows reads, and is given as it is; fullPath is the path that
+// the file calls open for it.
+struct AsTyped {
+  std::wstring fullPath;
+};
 
 // What Windows makes of a name whose parts, or the working folder's parts that its full path keeps,
 // it rewrites: as typed when it reads the file spelled after all, or when no file is spelled so and
@@ -191,7 +194,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   const std::optional<std::wstring> spelled = SpelledPathOf(platform, name, full);
   if (!spelled) return dropped;
   const std::optional<std::wstring> read = RewrittenPathOf(platform, *spelled);
-  if (!read) return AsTyped{};
+  if (!read) return AsTyped{full};
   Trace(platform, {L"Windows would open ", *read, L" for ", *spelled,
                    L", since it drops a dot or a space at the end of a name: looking for a file "
                    L"called exactly ", *spelled});
@@ -203,7 +206,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
                      readAsSpelled ? L"the name stands for " : L"Windows would open ", *read,
                      readAsSpelled ? L", which Windows opens"
                                    : L", in a folder whose name it reads otherwise"});
-    if (readAsSpelled) return AsTyped{};
+    if (readAsSpelled) return AsTyped{full};
     return dropped;
   };
   const ExactLookup lookup = ExactLookupOf(platform, *spelled);
@@ -215,19 +218,38 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   std::variant<ShortForm, NotListed, Refusal> listed =
       ShortFormFromListingsOf(platform, name, *spelled);
   if (std::holds_alternative<NotListed>(listed)) return missing();
-  if (Refusal* refusal = std::get_if<Refusal>(&listed)) return std::move(*refusal);
+  if (Refusal* refusal = std::get_if<Refusal>(&listed)) {
+    // The file calls take an extended-length name as it stands (GetFullPathNameW alone rewrites
+    // it): one that spells the file exactly names it alone, as it came, where no short form does
+    // (a drive that keeps no short names).
+    if (*spelled == name && StartsWith(name, ExtendedLengthPrefix)) {
+      Trace(platform, {L"no short form names it alone: the extended-length name, which the file "
+                       L"calls take as it stands, is given as it came"});
+      return AsTyped{name};
+    }
+    return std::move(*refusal);
+  }
   return std::move(std::get<ShortForm>(listed));
 }
 
-// A file on a drive that keeps no short names, whose path the code page cannot hold: when it holds
-// the file's own name, the interpreter is given that name, from its folder, which the launcher
-// enters by its characters; otherwise nothing can name it to the interpreter.
+// A file on a drive that keeps no short names, whose path the code page cannot hold, at the path
+// full: when the code page holds the file's own name, the interpreter is given that name, from its
+// folder, which the launcher enters by its characters; otherwise nothing can name it to the
+// interpreter.
 std::variant<ProgramPath, Refusal> ThroughItsFolder(Platform& platform, const std::wstring& name,
                                                     const std::wstring& full) {
   const std::size_t cut = full.rfind(L'\\') + 1;
   std::wstring fileName = full.substr(cut);
   if (fileName.empty() || !ExactAnsiLengthOf(platform, fileName)) {
     return Refusal{Reason::DriveWithoutShortNames, name};
+  }
+  // The interpreter opens the name alone, which Windows reads by the rules for a bare name in any
+  // folder: a device's name may be the device there where the full path is a file (con on Windows
+  // 11, aux.bas on a share), and a trailing dot or space of an extended-length name goes.
+  const std::wstring read = PlatformFullPathOf(platform, fileName);
+  if (StartsWith(read, DevicePrefix)) return Refusal{Reason::Device, name};
+  if (read.substr(read.rfind(L'\\') + 1) != fileName) {
+    return Refusal{Reason::DroppedDotOrSpace, name};
   }
   // The interpreter's own full path of it must fit an ANSI program.
   if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, name};
@@ -272,13 +294,15 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   if (StartsWith(full, DevicePrefix)) return Refusal{Reason::Device, name};
   Rewriting rewriting = RewritingOf(platform, name, full);
   if (Refusal* refusal = std::get_if<Refusal>(&rewriting)) return std::move(*refusal);
+  const AsTyped* asTyped = std::get_if<AsTyped>(&rewriting);
   std::wstring file = name;
   if (ShortForm* shortForm = std::get_if<ShortForm>(&rewriting)) {
     file = std::move(shortForm->path);
   } else if (!exact) {
     AnsiPath ansi = AnsiPathOf(platform, name);
     if (ansi.whyNot.reason == Reason::NoShortName && ansi.path.empty()) {
-      std::variant<ProgramPath, Refusal> through = ThroughItsFolder(platform, name, full);
+      std::variant<ProgramPath, Refusal> through =
+          ThroughItsFolder(platform, name, asTyped->fullPath);
       if (Refusal* refusal = std::get_if<Refusal>(&through)) return std::move(*refusal);
       return std::move(std::get<ProgramPath>(through));
     }
@@ -288,8 +312,9 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   }
 
   // The name as it came has the full path asked for already; another form is asked again.
-  const bool asCame = std::holds_alternative<AsTyped>(rewriting) && exact;
-  AnsiPath fullPath = AnsiPathOf(platform, asCame ? full : PlatformFullPathOf(platform, file));
+  const bool asCame = asTyped != nullptr && exact;
+  AnsiPath fullPath =
+      AnsiPathOf(platform, asCame ? asTyped->fullPath : PlatformFullPathOf(platform, file));
   ProgramPath program{std::move(file), std::move(fullPath.path), {}};
   // What the interpreter opens is fullPath, whatever form it is given. An ANSI program opens no path
   // of MAX_PATH bytes or more (bytes, which are never fewer than the characters): such a file is
@@ -313,7 +338,8 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
 
 std::wstring InterpreterArgumentOf(Platform& platform, const ProgramPath& program) {
   if (!program.deepForm.empty()) return program.deepForm;
-  if (program.fullPath.empty() || FullPathOf(platform, program.file) == program.fullPath) {
+  if (program.fullPath.empty() || program.file == program.fullPath ||
+      FullPathOf(platform, program.file) == program.fullPath) {
     return program.file;
   }
   Trace(platform, {L"from the program's folder the path as given names another file: the "

@@ -29,15 +29,9 @@ OSVERSIONINFOEXW WindowsVersion() {
   return version;
 }
 
-std::string WineVersion() {
-  using Function = const char*(CDECL*)();
-  const auto version = NtdllFunction<Function>("wine_get_version");
-  return version ? version() : "";
-}
-
 Machine MachineOf() {
   Machine machine;
-  machine.wine = !WineVersion().empty();
+  machine.wine = WineMajorVersion();
   machine.windows11 = WindowsVersion().dwBuildNumber >= 22000;
   machine.shortNames = VolumeMakesShortNames();
   machine.codePageHoldsAll = ExactAnsiOf(WindowsPlatform(), L"\u0141\u6771\U0001f600").has_value();

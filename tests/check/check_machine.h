@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include "tests/check/wine_version.h"
+
 struct Machine {
-  bool wine = false;
+  int wine = 0;  // Wine's major version, 0 on Windows
   // Windows 11 and its servers (build 22000 on) read only a bare device's name as a device.
   bool windows11 = false;
   bool shortNames = false;  // the layout's volume makes short names
@@ -24,6 +26,3 @@ struct Tally {
 
 // The Windows version and build as RtlGetVersion gives them.
 OSVERSIONINFOEXW WindowsVersion();
-
-// Wine's version, when the check runs under Wine; otherwise empty.
-std::string WineVersion();

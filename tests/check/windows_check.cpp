@@ -37,31 +37,23 @@ BOOL WINAPI Interrupted(DWORD) {
 
 std::wstring Wide(const char* text) { return WideOf(WindowsPlatform(), text); }
 
-// The answers that the row must have on this machine.
-PathCallRow RowOn(const Machine& machine, const PathCallRow& row) {
-  PathCallRow asked = row;
-  if (machine.windows11 && row.windows11Answer) asked.answer = row.windows11Answer;
-  if (!machine.shortNames && row.noShortNamesAnswer) asked.answer = row.noShortNamesAnswer;
-  return asked;
-}
-
 void AskPathCalls(const Machine& machine, Tally& tally) {
   Platform& platform = WindowsPlatform();
   for (std::size_t i = 0; i < PathCallRowCount && WaitForSingleObject(Stop, 0) != WAIT_OBJECT_0;
        ++i) {
-    const PathCallRow row = RowOn(machine, PathCallRows[i]);
+    const PathCallRow row = RowOn(PathCallRows[i], machine.windows11, machine.shortNames);
     const std::wstring answer = AnswerOf(platform, row);
     const std::wstring asked = CallNames[static_cast<int>(row.call)] + std::wstring(L"(") +
                                row.argument + L"), " + Wide(row.what);
-    if (answer == ExpectedOf(platform, row, false)) {
+    const std::wstring windows = ExpectedOf(platform, row, 0);
+    if (answer == windows) {
       ++tally.passed;
-    } else if (machine.wine && row.wineAnswer && answer == ExpectedOf(platform, row, true)) {
+    } else if (machine.wine && answer == ExpectedOf(platform, row, machine.wine)) {
       ++tally.known;
       Say(L"known difference of Wine: " + asked + L": " + Wide(row.wineDifference));
     } else {
       ++tally.failed;
-      Say(L"FAILED " + asked + L": \"" + answer + L"\" where \"" +
-          ExpectedOf(platform, row, false) + L"\" was expected");
+      Say(L"FAILED " + asked + L": \"" + answer + L"\" where \"" + windows + L"\" was expected");
     }
   }
 }

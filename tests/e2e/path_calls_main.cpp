@@ -1,11 +1,13 @@
 // The table of path calls against kernel32 itself: `path_calls layout` prints the files and folders
 // that the rows expect on drive X:, one a line; `path_calls` then asks each row's question and says
-// for each whether Wine answered as the table says, exiting with the number that did not;
+// for each whether Wine answered as the table says for that Wine's version, which it names first,
+// exiting with the number that did not;
 // `path_calls exit` is the program that the rows start.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "tests/check/wine_version.h"
 #include "tests/unit/path_calls.h"
 
 namespace {
@@ -31,11 +33,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  const int wine = WineMajorVersion();
+  std::printf("Wine %s\n", WineVersion().c_str());
   int failed = 0;
   for (std::size_t i = 0; i < PathCallRowCount; ++i) {
     const PathCallRow& row = PathCallRows[i];
     const std::wstring answer = AnswerOf(platform, row);
-    const std::wstring expected = ExpectedOf(platform, row, true);
+    const std::wstring expected = ExpectedOf(platform, row, wine);
     const char* call[] = {"GetFullPathNameW", "GetShortPathNameW", "GetLongPathNameW",
                           "GetFileAttributesW", "FindFirstFileW", "SetCurrentDirectoryA",
                           "CreateProcessA", "CompareStringOrdinal", "CompareStringOrdinal"};

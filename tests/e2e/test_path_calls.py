@@ -7,6 +7,7 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -49,6 +50,10 @@ class PathCallsTest(unittest.TestCase):
         answers = result.stdout.decode("utf-8")
         self.assertIn("ok GetFullPathNameW", answers)
         self.assertEqual(result.returncode, 0, "\n" + answers)
+        lines = answers.splitlines()
+        # Which Wine answered, for a run under another Wine (scripts/wine10).
+        print(f"{lines[0]}: {sum(line.startswith('ok ') for line in lines)} rows as the table says",
+              file=sys.stderr)
 
 
 if __name__ == "__main__":

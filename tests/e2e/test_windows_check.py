@@ -8,6 +8,7 @@ import pathlib
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -55,6 +56,9 @@ class WindowsCheckTest(unittest.TestCase):
         count = COUNT.fullmatch(report[-1])
         self.assertTrue(count, report[-1])
         self.assertGreater(int(count[1]), 0)
+        # Which Wine it ran under, and its count, for a run under another Wine (scripts/wine10).
+        print(*[line for line in report if line.startswith("  Windows: ")], report[-1], sep="\n",
+              file=sys.stderr)
 
     def test_it_fails_with_a_minimal_launcher_and_names_the_drops(self):
         status, report = self.checked(BUILD / "bench" / "minimal_launcher.exe")

@@ -167,19 +167,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool quoted = parameter.find(L' ') != std::wstring::npos;
   platform.callersCommandLine =
       L"TolvaneLauncher.exe " + (quoted ? L"\"" + parameter + L"\"" : parameter);
+  // Now and then a lookup fails, and with an error other than "not found" it says nothing of
+  // whether the file is there. Drawn late, so that inputs that end before it fail none.
+  if (choices.Pick(4) == 3) {
+    platform.failingLookups[Lookups[choices.Pick(std::size(Lookups))]] =
+        LookupErrors[choices.Pick(std::size(LookupErrors))];
+  }
+  const bool lookupFailed = !platform.failingLookups.empty();
+  // Windows 11 reads fewer names as devices, and a drive may keep no short names: a file called
+  // con may then be one that the interpreter, given its name alone, would open as the keyboard.
+  files.windows11 = choices.Flip();
+  files.shortNames = !choices.Flip();
   // The file spelled, dots and spaces and all, or the one Windows reads when none is spelled so.
   const std::wstring meant =
       files.FindLiterally(parameter).value_or(Meaning(files, parameter));
   const bool device = files.FullPath(parameter).rfind(LR"(\\.\)", 0) == 0;
   // A launch changes nothing of the file system but its working folder.
   const std::wstring startFolder = files.workingFolder;
-  // Now and then a lookup fails, and with an error other than "not found" it says nothing of
-  // whether the file is there. Drawn last, so that inputs that end before it fail none.
-  if (choices.Pick(4) == 3) {
-    platform.failingLookups[Lookups[choices.Pick(std::size(Lookups))]] =
-        LookupErrors[choices.Pick(std::size(LookupErrors))];
-  }
-  const bool lookupFailed = !platform.failingLookups.empty();
 
   RunWithRuntime(platform, LauncherMain);
   files.workingFolder = startFolder;

@@ -208,7 +208,7 @@ void FakeFileSystem::Add(const std::wstring& path, const std::wstring& shortName
 }
 
 void FakeFileSystem::Remove(const std::wstring& path) {
-  const Walk walk = Look(FullPath(path));
+  const Walk walk = Look(OpenedPath(path));
   if (!walk.found || walk.entries.size() < 2) return;
   // The walk's entries are this file system's own.
   Entry& folder = const_cast<Entry&>(*walk.entries[walk.entries.size() - 2]);
@@ -216,8 +216,14 @@ void FakeFileSystem::Remove(const std::wstring& path) {
   siblings.erase(siblings.begin() + (walk.entries.back() - siblings.data()));
 }
 
+std::wstring FakeFileSystem::OpenedPath(const std::wstring& path, bool literally) const {
+  // Microsoft's "File path formats on Windows systems" (Skip normalization): the file calls take a
+  // path that begins with \\?\ as it stands.
+  return StartsWith(path, ExtendedPrefix) ? path : FullPath(path, literally);
+}
+
 std::wstring FakeFileSystem::FullPath(const std::wstring& given, bool literally) const {
-  if (given.empty() || StartsWith(given, ExtendedPrefix)) return given;
+  if (given.empty()) return given;
   std::wstring withBackslashes;
   std::wstring_view path = given;
   if (given.find(L'/') != std::wstring::npos) {
@@ -225,14 +231,22 @@ std::wstring FakeFileSystem::FullPath(const std::wstring& given, bool literally)
     std::replace(withBackslashes.begin(), withBackslashes.end(), L'/', L'\\');
     path = withBackslashes;
   }
-  if (StartsWith(path, DevicePrefix)) return std::wstring(path);
+  // The same document: GetFullPathName normalises a \\?\ path passed to it explicitly; Wine's
+  // conformance tests of it (dlls/ntdll/tests/path.c) give //?/foo/.. as \\?\ and //./foo/. as
+  // \\.\foo on every Windows. The prefix is the root, and what follows it is parts.
+  const bool devicePath = StartsWith(path, ExtendedPrefix) || StartsWith(path, DevicePrefix);
+  const bool share = !devicePath && StartsWith(path, L"\\\\");
+  const bool bare = path.find(L'\\') == std::wstring_view::npos;
   // The folder that the path starts from, whose parts stand as the platform keeps them, and the
   // rest of the path, read from there.
   std::wstring root;  // of a base that is no working folder
   std::wstring_view base = workingFolder;
   std::wstring_view rest = path;
   const bool drive = path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == L':';
-  if (const Split split = SplitOf(path, false); split.qualified) {
+  if (devicePath) {
+    base = {};
+    rest = rest.substr(ExtendedPrefix.size());
+  } else if (const Split split = SplitOf(path, false); split.qualified) {
     root = split.volume + L"\\";
     base = root;
     rest = rest.substr(split.volume.size());
@@ -251,7 +265,7 @@ std::wstring FakeFileSystem::FullPath(const std::wstring& given, bool literally)
   // The full path is made in place: each name after a backslash, where ".." cuts the last one off.
   const Split from = SplitOf(base);
   const std::vector<std::wstring_view> parts = PartsBetweenBackslashes(rest);
-  std::wstring full = from.volume;
+  std::wstring full = devicePath ? std::wstring(path.substr(0, 3)) : from.volume;
   full.reserve(base.size() + rest.size() + 2);
   std::vector<std::size_t> names;  // where each name's backslash stands in full
   names.reserve(from.parts.size() + parts.size());
@@ -280,18 +294,24 @@ std::wstring FakeFileSystem::FullPath(const std::wstring& given, bool literally)
     }
     add(name);
   }
-  if (!literally && !names.empty() && !endsInBackslash) {
+  // Which last parts are devices, by the path as given. In a share's path none: Wine's tests record
+  // \\foo\nul as no device for every Windows they allow. "File path formats" says that the legacy
+  // devices held before Windows 11: there a device's name with any extension is the device, as the
+  // last part of any other path. On Windows 11 a bare name is the device only without an extension
+  // (AUX, COM1, C:NUL), and in a longer path NUL alone: Wine's tests record C:\con\con unchanged
+  // there, and C:\nonexistent\nul as \\.\nul everywhere.
+  if (!literally && !devicePath && !share && !names.empty() && !endsInBackslash) {
     const std::wstring_view name = std::wstring_view(full).substr(names.back() + 1);
-    if (const std::optional<std::wstring> device = DeviceOf(name, devicesWithExtensions)) {
-      return std::wstring(DevicePrefix) + *device;
-    }
+    std::optional<std::wstring> device = DeviceOf(name, !windows11);
+    if (device && windows11 && !bare && Upper(*device) != L"NUL") device.reset();
+    if (device) return std::wstring(DevicePrefix) + *device;
   }
   if (names.empty() || endsInBackslash) full += L'\\';
   return full;
 }
 
 // Walks a full path, plain or extended-length, part by part, taking each as it stands: an entry's
-// long name, or failing that its short name, case folded.
+// long name, or failing that its short name where the volume keeps them, case folded.
 FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
   Walk walk;
   walk.error = ERROR_PATH_NOT_FOUND;
@@ -316,8 +336,9 @@ FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
       for (const Entry& child : current->children) {
         if (SameName(child.name, name)) next = &child;
       }
+      // A volume that keeps no short names finds no entry by one.
       for (const Entry& child : current->children) {
-        if (next == nullptr && SameName(child.shortName, name)) next = &child;
+        if (next == nullptr && shortNames && SameName(child.shortName, name)) next = &child;
       }
     }
     if (next == nullptr) {
@@ -333,11 +354,11 @@ FakeFileSystem::Walk FakeFileSystem::Look(const std::wstring& path) const {
 }
 
 std::optional<std::wstring> FakeFileSystem::Find(const std::wstring& path) const {
-  return LongPathOf(Look(FullPath(path)));
+  return LongPathOf(Look(OpenedPath(path)));
 }
 
 std::optional<std::wstring> FakeFileSystem::FindLiterally(const std::wstring& path) const {
-  return LongPathOf(Look(FullPath(path, true)));
+  return LongPathOf(Look(OpenedPath(path, true)));
 }
 
 // The long path of the entry a walk found, a root with its backslash.
@@ -356,7 +377,7 @@ bool FakeFileSystem::IsFolder(const std::wstring& longPath) const {
 // The root as the path has it, then for each part its entry's short name or, for the long form, its
 // entry's name where the part is shaped as a short name, and the part as typed otherwise.
 std::optional<std::wstring> FakeFileSystem::Form(const std::wstring& path, bool shortForm) const {
-  const std::wstring full = FullPath(path);
+  const std::wstring full = OpenedPath(path);
   const Walk walk = Look(full);
   if (!walk.found) return std::nullopt;
   const Split split = SplitOf(full);
@@ -384,7 +405,7 @@ std::optional<std::wstring> FakeFileSystem::LongPath(const std::wstring& path) c
 }
 
 DWORD FakeFileSystem::Attributes(const std::wstring& path, DWORD& error) const {
-  const Walk walk = Look(FullPath(path));
+  const Walk walk = Look(OpenedPath(path));
   if (!walk.found) {
     error = walk.error;
     return INVALID_FILE_ATTRIBUTES;
@@ -394,7 +415,7 @@ DWORD FakeFileSystem::Attributes(const std::wstring& path, DWORD& error) const {
 
 std::optional<std::vector<FakeFileSystem::Listed>> FakeFileSystem::List(const std::wstring& folder,
                                                                         DWORD& error) const {
-  const Walk walk = Look(FullPath(folder));
+  const Walk walk = Look(OpenedPath(folder));
   if (!walk.found) {
     error = walk.error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : walk.error;
     return std::nullopt;

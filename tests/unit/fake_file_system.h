@@ -3,7 +3,8 @@
 // Windows of its own, with its own reading of paths and none of the launcher's: the full path of a
 // name is made from the working folders, its parts rewritten as GetFullPathNameW rewrites them and a
 // device's name read as the device; a name is then looked up part by part, by long or short name,
-// case folded as the file system folds it. An extended-length path (\\?\) is taken as it stands.
+// case folded as the file system folds it. The file calls take an extended-length path (\\?\) as
+// it stands; GetFullPathNameW normalises it too.
 // The table of path calls (path_calls.h) holds these answers to the platform's own.
 #pragma once
 
@@ -33,13 +34,13 @@ class FakeFileSystem {
 
   // False for a volume that keeps no short names: a path's short form is then the path itself.
   bool shortNames = true;
-  // Windows 10 and Wine read a device's name with any extension (nul.bas) as the device, Windows 11
-  // only the bare name.
-  bool devicesWithExtensions = true;
+  // Windows 11 (build 22000 on) reads fewer names as devices than Windows 10 and Wine: see FullPath.
+  bool windows11 = false;
 
   // What GetFullPathNameW makes of path: absolute, with / as \, . and .. gone, its parts rewritten
-  // as Windows rewrites them, and \\.\NAME for a device's name; an extended-length path as it is.
-  // With literally, the parts keep their dots and spaces and no name is a device: the path as the
+  // as Windows rewrites them, and \\.\NAME for a device's name. An extended-length path (\\?\)
+  // or a device's path (\\.\) is normalised after its prefix, and names no device. With
+  // literally, the parts keep their dots and spaces and no name is a device: the path as the
   // caller spelled it. Empty for an empty path.
   std::wstring FullPath(const std::wstring& path, bool literally = false) const;
 
@@ -92,6 +93,9 @@ class FakeFileSystem {
   };
 
   void Add(const std::wstring& path, const std::wstring& shortName, bool folder);
+  // The path that a file call opens for path: an extended-length one as it stands, any other as
+  // GetFullPathNameW reads it.
+  std::wstring OpenedPath(const std::wstring& path, bool literally = false) const;
   static Entry* ChildOf(Entry& folder, std::wstring_view name);
   Walk Look(const std::wstring& path) const;
   static std::optional<std::wstring> LongPathOf(const Walk& walk);

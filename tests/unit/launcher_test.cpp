@@ -773,8 +773,9 @@ TEST(LauncherMainTest, ADeepFolderIsEnteredAndTheFileGivenByTheirShortForms) {
 }
 
 // Names that Windows reads otherwise than they are spelled, each with its twin planted: the file
-// spelled runs by its short form when that reads back as it, and is refused otherwise; a device is
-// refused. Folders end in a backslash.
+// spelled runs by its short form when that reads back as it, or by its extended-length name, and is
+// refused otherwise; a device is refused, and so is a name that the interpreter would read as one
+// where it is given the name alone. Folders end in a backslash.
 struct RewrittenNameCase {
   const char* what;
   std::vector<std::pair<std::wstring, std::wstring>> planted;  // path and its own short name, if any
@@ -786,6 +787,9 @@ struct RewrittenNameCase {
   // A lookup that fails, and its error.
   const char* failing = nullptr;
   DWORD failingError = ERROR_SUCCESS;
+  bool windows11 = false;
+  // The refusal on standard error, a pipe, where the code page lacks a character of it.
+  const char* refusalOnAPipe = nullptr;
 };
 
 const std::string Unlistable =
@@ -851,6 +855,18 @@ const RewrittenNameCase RewrittenNameCases[] = {
      nullptr, L"",
      R"(Cannot run C:\work\prog.bas.: its name ends in a dot or a space, which Windows drops)",
      false},
+    // The file calls take an extended-length name as it stands; GetFullPathNameW does not.
+    {"a trailing dot, extended",
+     {{LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\work\prog.bas)", L""}},
+     LR"(\\?\C:\work\prog.bas.)", R"(\\?\C:\work\PROG~1EX.BAS)", LR"(C:\work\prog.bas.)", nullptr},
+    {"a trailing dot, extended, on a volume without short names",
+     {{LR"(C:\work\prog.bas.)", L""}, {LR"(C:\work\prog.bas)", L""}},
+     LR"(\\?\C:\work\prog.bas.)", R"(\\?\C:\work\prog.bas.)", LR"(C:\work\prog.bas.)", nullptr,
+     false},
+    // Short forms come back in the case the file system keeps, which is no short name either.
+    {"a name typed in another case on a volume without short names",
+     {{L"C:\\\u0141ukasz\\sub\\b.bas", L""}, {LR"(C:\start\b.bas)", L""}},
+     L"C:\\\u0142ukasz\\sub\\b.bas", "b.bas", L"C:\\\u0141ukasz\\sub\\b.bas", nullptr, false},
     {"a trailing dot whose short name another file bears",
      {{LR"(C:\work\prog.bas.)", L"PROG~1EX.BAS"}, {LR"(C:\work\PROG~1EX.BAS)", L""},
       {LR"(C:\work\prog.bas)", L""}},
@@ -876,6 +892,21 @@ const RewrittenNameCase RewrittenNameCases[] = {
      R"(Cannot run C:\work\lpt1.bas: it names a device, not a file)"},
     {"conin$", {}, LR"(C:\work\conin$.bas)", nullptr, L"",
      R"(Cannot run C:\work\conin$.bas: it names a device, not a file)"},
+    // A share's path names no device, nor does a full path on Windows 11 but for nul; the name
+    // alone, given from a folder that the code page cannot name, may.
+    {"aux on a share", {{LR"(\\srv\share\w\aux.bas)", L""}}, LR"(\\srv\share\w\aux.bas)",
+     R"(\\srv\share\w\aux.bas)", LR"(\\srv\share\w\aux.bas)", nullptr},
+    {"con in a full path on Windows 11", {{LR"(C:\work\con)", L""}}, LR"(C:\work\con)",
+     R"(C:\work\con)", LR"(C:\work\con)", nullptr, true, nullptr, ERROR_SUCCESS, true},
+    {"aux on a share, given by its name alone",
+     {{L"\\\\srv\\share\\\u0141ukasz\\aux.bas", L""}}, L"\\\\srv\\share\\\u0141ukasz\\aux.bas",
+     nullptr, L"", "Cannot run \\\\srv\\share\\Łukasz\\aux.bas: it names a device, not a file",
+     false, nullptr, ERROR_SUCCESS, false,
+     R"(Cannot run \\srv\share\?ukasz\aux.bas: it names a device, not a file)"},
+    {"con on Windows 11, given by its name alone", {{L"C:\\\u0141ukasz\\con", L""}},
+     L"C:\\\u0141ukasz\\con", nullptr, L"", "Cannot run C:\\Łukasz\\con: it names a device, not a file",
+     false, nullptr, ERROR_SUCCESS, true,
+     R"(Cannot run C:\?ukasz\con: it names a device, not a file)"},
 };
 
 class RewrittenNameTest : public testing::TestWithParam<RewrittenNameCase> {};
@@ -884,6 +915,7 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
   const RewrittenNameCase& c = GetParam();
   FakePlatform platform = Dropped();
   platform.files.shortNames = c.shortNames;
+  platform.files.windows11 = c.windows11;
   if (c.failing != nullptr) platform.failingLookups[c.failing] = c.failingError;
   for (const auto& [path, shortName] : c.planted) {
     if (path.back() == L'\\') {
@@ -901,7 +933,8 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
   if (c.argument == nullptr) {
     EXPECT_EQ(Launch(platform), ExitStatusRefused);
     EXPECT_EQ(platform.standardOutput, "");
-    EXPECT_EQ(platform.standardError, std::string(c.refusal) + "\r\n");
+    EXPECT_EQ(platform.standardError,
+              std::string(c.refusalOnAPipe ? c.refusalOnAPipe : c.refusal) + "\r\n");
     EXPECT_EQ(platform.boxes, std::vector<FakePlatform::Box>{Warning(c.refusal)});
     EXPECT_TRUE(platform.children.empty());
   } else {
@@ -987,12 +1020,12 @@ TEST(LauncherMainTest, AStartFolderEndingInASpaceIsReadAsSpelledAndOneEndingInAD
 // Windows 11 reads only a device's bare name as the device: there nul.bas is a file like any other.
 TEST(LauncherMainTest, ADeviceIsWhatTheSystemReadsAsOne) {
   FakePlatform platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul.bas)");
-  platform.files.devicesWithExtensions = false;
+  platform.files.windows11 = true;
   platform.files.AddFile(LR"(C:\work\nul.bas)");
   EXPECT_EQ(Launch(platform), 0u);
   EXPECT_EQ(CommandLines(platform), std::vector<std::string>{R"(Tolvane.exe "C:\work\nul.bas")"});
   platform = Dropped(R"(TolvaneLauncher.exe C:\work\nul)");
-  platform.files.devicesWithExtensions = false;
+  platform.files.windows11 = true;
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError, "Cannot run C:\\work\\nul: it names a device, not a file\r\n");
 }

@@ -63,11 +63,29 @@ const PathCallRow PathCallRows[] = {
     {"from the root of the drive", PathCall::FullPath, LR"(\dir\x.bas)", LR"(X:\dir\x.bas)"},
     {"a share's root cannot be climbed out of", PathCall::FullPath, LR"(\\srv\share\a\..\..\b)",
      LR"(\\srv\share\b)"},
-    {"an extended-length path stands as it is", PathCall::FullPath, LR"(\\?\X:\w\Case.bas.)",
-     LR"(\\?\X:\w\Case.bas.)", LR"(\\?\X:\w\Case.bas)",
-     "Wine drops the trailing dots of an extended-length path's last part; Windows takes the path "
-     "as it stands"},
+    // Microsoft's "File path formats on Windows systems" (Skip normalization): a path that begins
+    // with \\?\ is normalised when it is passed to GetFullPathName; only the file calls take it as
+    // it stands. Its prefix is a device's, so no name in it is a device.
+    {"an extended-length path is normalised", PathCall::FullPath, LR"(\\?\X:\w\Case.bas.)",
+     LR"(\\?\X:\w\Case.bas)"},
+    {"an extended-length path's steps, and no device", PathCall::FullPath,
+     LR"(\\?\X:\w\..\w\.\aux.bas)", LR"(\\?\X:\w\aux.bas)"},
+    // Devices' names. None is a device in a share's path (Wine's conformance tests of
+    // GetFullPathNameW, dlls/ntdll/tests/path.c, record \\foo\nul so for every Windows). As the
+    // last part of any other path, the legacy devices of "File path formats" held before Windows
+    // 11, with any extension; Windows 11 reads a bare name without one as the device, and in a
+    // longer path NUL alone (the same tests: C:\con\con is itself there, C:\nonexistent\nul is
+    // \\.\nul on every Windows, and AUX and COM1 are devices).
     {"a device's name", PathCall::FullPath, L"nul", LR"(\\.\nul)"},
+    {"a bare device's name", PathCall::FullPath, L"aux", LR"(\\.\aux)"},
+    {"a bare serial port", PathCall::FullPath, L"COM1", LR"(\\.\COM1)"},
+    {"a device's name in a full path", PathCall::FullPath, LR"(X:\w\con)", LR"(\\.\con)", nullptr,
+     nullptr, LR"(X:\w\con)"},
+    {"nul in a full path", PathCall::FullPath, LR"(X:\w\nul)", LR"(\\.\nul)"},
+    {"a device's name in a share's path", PathCall::FullPath, LR"(\\srv\share\aux.bas)",
+     LR"(\\srv\share\aux.bas)"},
+    {"nul in a share's path", PathCall::FullPath, LR"(\\srv\share\w\nul)",
+     LR"(\\srv\share\w\nul)"},
     {"a device's name with an extension", PathCall::FullPath, LR"(X:\w\aux.bas)", LR"(\\.\aux)",
      nullptr, nullptr, LR"(X:\w\aux.bas)"},
     {"a device's name in capitals", PathCall::FullPath, L"CON.bas", LR"(\\.\CON)", nullptr, nullptr,
@@ -103,7 +121,8 @@ const PathCallRow PathCallRows[] = {
      LR"(\\?\X:\w\<Case.bas.>)"},
     {"a name with its dot, extended, case ignored", PathCall::ShortPath, LR"(\\?\X:\w\CASE.BAS.)",
      LR"(\\?\X:\w\<Case.bas.>)", LR"(\\?\X:\w\Case.bas)",
-     "Wine looks a name up case ignored with its trailing dot dropped, and finds the twin"},
+     "Wine looks a name up case ignored with its trailing dot dropped, and finds the twin", nullptr,
+     nullptr, 10},
     {"a name with its dot, read without it", PathCall::ShortPath, LR"(X:\w\Case.bas.)",
      LR"(X:\w\<Case.bas>)"},
     {"a deep file", PathCall::ShortPath, LR"(X:\deep\[d*120]\[e*120]\[f*20]\t.bas)",
@@ -120,7 +139,9 @@ const PathCallRow PathCallRows[] = {
      L"X:\\\u0142ukasz DIR\\Prog.bas"},
     {"a short form reads back whole", PathCall::LongPath, L"X:\\<\u0141ukasz dir>\\<Prog.bas>",
      L"X:\\\u0141ukasz dir\\Prog.bas"},
-    {"a name with its dot", PathCall::LongPath, LR"(X:\w\<Case.bas.>)", LR"(X:\w\Case.bas.)"},
+    // Without short names the argument is the name itself, which Windows reads without its dot.
+    {"a name with its dot", PathCall::LongPath, LR"(X:\w\<Case.bas.>)", LR"(X:\w\Case.bas.)",
+     nullptr, nullptr, nullptr, LR"(X:\w\Case.bas)"},
     {"a name with its dot, extended", PathCall::LongPath, LR"(\\?\X:\w\<Case.bas.>)",
      LR"(\\?\X:\w\Case.bas.)", LR"(\\?\X:\w\<Case.bas.>)",
      "Wine reads no short name in an extended-length path"},
@@ -169,7 +190,8 @@ const PathCallRow PathCallRows[] = {
     {"no such folder", PathCall::List, LR"(X:\none\*)", L"error 3"},
     {"below a file", PathCall::List, LR"(\\?\X:\w\Case.bas\*)", L"error 267", L"error 123",
      "Wine reads a name below a file as a name that cannot be; Windows says that the file is no "
-     "folder"},
+     "folder",
+     nullptr, nullptr, 10},
 
     // The working folder, as the ANSI function takes it.
     {"a folder ending in a space", PathCall::EnterA, LR"(X:\dir \)", LR"(X:\dir )"},
@@ -357,7 +379,7 @@ std::wstring AnswerOf(Platform& platform, const PathCallRow& row) {
   // An argument may name short names too, read as an answer's are.
   PathCallRow asked = row;
   asked.answer = row.argument;
-  const std::wstring path = ExpectedOf(platform, asked, false);
+  const std::wstring path = ExpectedOf(platform, asked, 0);
   switch (row.call) {
     case PathCall::FullPath:
       return Fetched(platform, [&](LPWSTR buffer, DWORD size) {
@@ -404,8 +426,17 @@ std::wstring AnswerOf(Platform& platform, const PathCallRow& row) {
   return {};
 }
 
-std::wstring ExpectedOf(Platform& platform, const PathCallRow& row, bool wine) {
-  const std::wstring text = Expanded(wine && row.wineAnswer ? row.wineAnswer : row.answer);
+PathCallRow RowOn(const PathCallRow& row, bool windows11, bool shortNames) {
+  PathCallRow asked = row;
+  if (windows11 && row.windows11Answer) asked.answer = row.windows11Answer;
+  if (!shortNames && row.noShortNamesAnswer) asked.answer = row.noShortNamesAnswer;
+  return asked;
+}
+
+std::wstring ExpectedOf(Platform& platform, const PathCallRow& row, int wine) {
+  const bool wineAnswers =
+      wine != 0 && row.wineAnswer && (row.wineMendedIn == 0 || wine < row.wineMendedIn);
+  const std::wstring text = Expanded(wineAnswers ? row.wineAnswer : row.answer);
   // Each <NAME> is read from the folder that the text names up to it.
   std::wstring result;
   for (std::size_t at = 0; at < text.size(); ++at) {

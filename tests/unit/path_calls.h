@@ -36,6 +36,9 @@ struct PathCallRow {
   const wchar_t* windows11Answer = nullptr;
   // Where a volume that makes no short names answers otherwise: its answer.
   const wchar_t* noShortNamesAnswer = nullptr;
+  // The first major version of Wine that gives Windows' answer, when one does: the Wine answer is
+  // then that of the Wines before it.
+  int wineMendedIn = 0;
 };
 
 // The folder every row starts in, on the drive that holds the layout.
@@ -54,6 +57,10 @@ std::wstring Expanded(const std::wstring& text);
 // The platform's answer to the row, in the table's words, asked from PathCallFolder.
 std::wstring AnswerOf(Platform& platform, const PathCallRow& row);
 
-// The row's answer for the platform (Windows' or Wine's), with its short names read from the
-// platform's own listings.
-std::wstring ExpectedOf(Platform& platform, const PathCallRow& row, bool wine);
+// The row as asked of a Windows: with its Windows 11 answer there, and its answer for a volume that
+// makes no short names on one.
+PathCallRow RowOn(const PathCallRow& row, bool windows11, bool shortNames);
+
+// The row's answer for the platform, with its short names read from the platform's own listings:
+// Windows', or that of the Wine whose major version wine is (0 for none).
+std::wstring ExpectedOf(Platform& platform, const PathCallRow& row, int wine);
