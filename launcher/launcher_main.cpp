@@ -142,11 +142,16 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
 }
 
 // The usage notice, in its box where a person can answer it, also on a console shared with a shell;
-// elsewhere its lines go to standard error at once, rather than into a box that nobody will press.
+// elsewhere, or where Windows will not show the box, its lines go to standard error at once, rather
+// than into a box that nobody will press, or into none.
 void ShowUsage(Platform& platform) {
   if (PersonCanAnswer(platform, L"box")) {
-    platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION);
-    return;
+    if (platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION) != 0) return;
+    const DWORD error = platform.GetLastError();
+    if (Tracing(platform)) {
+      Trace(platform, {L"the box cannot be shown, so its lines go to standard error: ",
+                       ErrorText(platform, error, L"the box")});
+    }
   }
   const std::string_view notice = UsageNotice;
   for (std::size_t start = 0, end; start <= notice.size(); start = end + 1) {

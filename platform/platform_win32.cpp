@@ -14,16 +14,34 @@ static_assert(sizeof(JOBOBJECT_EXTENDED_LIMIT_INFORMATION) == 112, "a 32-bit bui
 
 namespace {
 
-// USER32 is bound only when a box is shown: loading it at start-up makes every drop slower and
-// larger, for a box that a drop never shows. It is loaded from the system folder by its full path.
-// Null when it or the function cannot be had.
+// USER32, loaded on first need and kept for the rest of the process: it is bound only when a box is
+// shown or asked about, since loading it at start-up makes every drop slower and larger, for a box
+// that a drop never shows. It is loaded from the system folder by its full path. Null when it
+// cannot be had.
+// Only the launcher's own thread shows a box or asks about one: the console event handler, on
+// Windows' thread, never does.
+HMODULE User32() {
+  static bool loaded = false;
+  static HMODULE user32 = nullptr;
+  if (!loaded) {
+    loaded = true;
+    char folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
+    if (length != 0 && length < MAX_PATH) {
+      user32 = ::LoadLibraryA((std::string(folder, length) + "\\user32.dll").c_str());
+    }
+  }
+  return user32;
+}
+
+// The USER32 function called name; null when it or USER32 cannot be had.
 template <typename Function>
 Function UserFunction(const char* name) {
-  char folder[MAX_PATH];
-  const UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  const HMODULE user32 = ::LoadLibraryA((std::string(folder, length) + "\\user32.dll").c_str());
-  if (user32 == nullptr) return nullptr;
+  const HMODULE user32 = User32();
+  if (user32 == nullptr) {
+    ::SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   // Through the generic function type, which any function pointer may be cast to and from.
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(user32, name)));
 }

@@ -488,6 +488,7 @@ int FakePlatform::MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type
     Record("MessageBoxA(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
            Hex(type) + ")");
   }
+  if (boxError != ERROR_SUCCESS) return static_cast<int>(Fail(boxError));
   boxes.push_back(Box{Utf8(Decode(text)), Utf8(Decode(caption)), type});
   return 1;  // IDOK
 }
@@ -497,6 +498,7 @@ int FakePlatform::MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT ty
     Record("MessageBoxW(" + NameOf(owner) + ", " + Text(text) + ", " + Text(caption) + ", " +
            Hex(type) + ")");
   }
+  if (boxError != ERROR_SUCCESS) return static_cast<int>(Fail(boxError));
   boxes.push_back(Box{Utf8(text), Utf8(caption), type});
   return 1;  // IDOK
 }

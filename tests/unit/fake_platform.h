@@ -101,6 +101,9 @@ class FakePlatform : public Platform {
   bool consoleWindow = true;
   bool consoleWindowVisible = true;
   std::wstring consoleWindowClass = L"ConsoleWindowClass";
+  // When set, MessageBoxA and MessageBoxW fail so and show nothing, as on a desktop that the launcher
+  // may not use, or without USER32.
+  DWORD boxError = ERROR_SUCCESS;
   // The session and window station: session 0 is the services'; a window station without
   // WSF_VISIBLE is one that no one sees (a service's, a task's run while nobody is logged on).
   DWORD sessionId = 1;

@@ -31,6 +31,7 @@ struct SessionCase {
   bool usageBox;
   bool refusalBox;
   const char* why;  // the trace's line for the decision
+  DWORD boxError = ERROR_SUCCESS;  // a box that Windows will not show
 };
 
 const SessionCase SessionCases[] = {
@@ -56,6 +57,8 @@ const SessionCase SessionCases[] = {
     {"a window station that no one sees, as a task run while nobody is logged on gets", 1, true,
      true, L"ConsoleWindowClass", 2, 0, false, false,
      "no box: the launcher's window station is not the one on the screen"},
+    {"a desktop on which Windows will not show a box", 1, true, true, L"ConsoleWindowClass", 1,
+     WSF_VISIBLE, false, false, "box: the console's window is on the screen", ERROR_ACCESS_DENIED},
 };
 
 class SessionTest : public testing::TestWithParam<SessionCase> {
@@ -80,6 +83,7 @@ class SessionTest : public testing::TestWithParam<SessionCase> {
     platform.consoleWindowClass = c.windowClass;
     platform.sessionId = c.session;
     platform.windowStationFlags = c.stationFlags;
+    platform.boxError = c.boxError;
     Seen seen{RunWithRuntime(platform, LauncherMain), "", {}, platform.boxes};
     std::string::size_type start = 0;
     for (std::string::size_type end; (end = platform.standardError.find("\r\n", start)) !=
