@@ -19,30 +19,24 @@ void TraceFailure(Platform& platform, const wchar_t* what, DWORD error) {
 
 }  // namespace
 
-HANDLE JoinKillOnCloseJob(Platform& platform) {
+OwnedHandle JoinKillOnCloseJob(Platform& platform) {
   // No security attributes: the handle is not inheritable. An inherited one would keep the job open
   // for as long as the interpreter, and so never end it.
-  const HANDLE job = platform.CreateJobObjectW(nullptr, nullptr);
-  if (job == nullptr) {
-    TraceFailure(platform,
-                 L"job: none, the interpreter may outlive the launcher: cannot make one: ",
-                 platform.GetLastError());
-    return nullptr;
-  }
-  if (!SetLimitFlags(platform, job,
-                     JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK)) {
-    TraceFailure(platform,
-                 L"job: none, the interpreter may outlive the launcher: cannot set its limit: ",
-                 platform.GetLastError());
-    platform.CloseHandle(job);
-    return nullptr;
-  }
-  if (!platform.AssignProcessToJobObject(job, platform.GetCurrentProcess())) {
-    TraceFailure(platform, L"job: none, the interpreter may outlive the launcher: cannot join it: ",
-                 platform.GetLastError());
+  OwnedHandle job(platform, platform.CreateJobObjectW(nullptr, nullptr), L"the job");
+  const wchar_t* failed = nullptr;
+  if (job.get() == nullptr) {
+    failed = L"job: none, the interpreter may outlive the launcher: cannot make one: ";
+  } else if (!SetLimitFlags(platform, job.get(),
+                            JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK)) {
+    failed = L"job: none, the interpreter may outlive the launcher: cannot set its limit: ";
+  } else if (!platform.AssignProcessToJobObject(job.get(), platform.GetCurrentProcess())) {
     // The launcher is not in the job, so closing it ends nothing.
-    platform.CloseHandle(job);
-    return nullptr;
+    failed = L"job: none, the interpreter may outlive the launcher: cannot join it: ";
+  }
+  if (failed != nullptr) {
+    TraceFailure(platform, failed, platform.GetLastError());
+    job.Close();
+    return job;
   }
   Trace(platform,
         {L"job: the launcher is in a job that ends the interpreter and all it starts when "

@@ -5,6 +5,7 @@
 // processes) may; nothing leaves it silently.
 #pragma once
 
+#include "launcher/owned_handle.h"
 #include "platform/platform.h"
 
 // Makes a job that ends its processes when its last handle closes, and puts the launcher in it, so
@@ -12,8 +13,9 @@
 // starts: no program started with the job's handle in it, since that handle is not inheritable and
 // only the launcher holds it. Returns the job's handle, or null when there is no job (Windows 7 does
 // not let a process in a job that forbids breaking away join another): the launch then goes on
-// without one.
-HANDLE JoinKillOnCloseJob(Platform& platform);
+// without one. While the limit stands the handle must stay open, since closing it ends the launcher
+// too: it is closed only after LiftKillOnClose, or given up open (OwnedHandle::Detach).
+OwnedHandle JoinKillOnCloseJob(Platform& platform);
 
 // Puts the started process in the job where it is not there yet: a job around the launcher that
 // lets its programs break away silently may have let it start outside the launcher's.

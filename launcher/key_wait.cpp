@@ -23,8 +23,6 @@ HANDLE NoWait(Platform& platform, const wchar_t* why) {
 // launcher does not wait.
 HANDLE InputToWaitOn(Platform& platform, DWORD status) {
   if (status == 0) return NoWait(platform, L"the interpreter succeeded");
-  // The value kept when GetExitCodeProcess could not read the status, which may have been 0.
-  if (status == ExitStatusNotStarted) return NoWait(platform, L"its exit status is not known");
   // Whoever pressed Ctrl+C meant to end the program, and the window with it.
   if (status == STATUS_CONTROL_C_EXIT || ConsoleInterrupted()) {
     return NoWait(platform, L"Ctrl+C or Ctrl+Break ended the interpreter");

@@ -115,15 +115,18 @@ std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& outp
     return StartRefusalOf(platform, interpreter, ERROR_NO_UNICODE_TRANSLATION);
   }
   DWORD interpreterStatus;
+  // Set for the run and for the wait for a key after it, which Ctrl+C must not end.
+  const ConsoleEventHandler consoleEvents(platform);
   const std::optional<RunFailure> failure = RunProgramAndWait(
       platform, interpreter.path, std::move(*commandLineBytes), interpreterStatus);
   if (failure) {
     if (failure->step == RunFailure::Step::Start) {
       return StartRefusalOf(platform, interpreter, failure->error);
     }
-    const bool leftRunning = failure->step == RunFailure::Step::Wait;
-    return Refusal{leftRunning ? Reason::WaitFailed : Reason::WaitFailedInJob, interpreter.found,
-                   failure->error};
+    const Reason reason = failure->step == RunFailure::Step::Wait        ? Reason::WaitFailed
+                          : failure->step == RunFailure::Step::WaitInJob ? Reason::WaitFailedInJob
+                                                                         : Reason::ExitStatusUnread;
+    return Refusal{reason, interpreter.found, failure->error};
   }
   // The interpreter's own exit status is its business: the launch succeeded once it has run, and a
   // status other than 0 keeps the launcher's own window open until a person has read why. A status

@@ -54,6 +54,9 @@ constexpr Words Table[] = {
     {Reason::Crashed, L"%n crashed with exception %s, %x, while it ran the program"},
     {Reason::WaitFailed, L"Cannot wait for %n to end, so it is left running: %e"},
     {Reason::WaitFailedInJob, L"Cannot wait for %n to end, and it ends with the launcher: %e"},
+    {Reason::ExitStatusUnread,
+     L"Cannot tell how %n ended: its exit status cannot be read, so a failure or a crash may have "
+     L"gone untold: %e"},
 };
 
 // The statuses with which Windows ends a program that an exception stopped.

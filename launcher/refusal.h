@@ -32,6 +32,7 @@ enum class Reason {
   Crashed,         // it ended with an exception's status (status)
   WaitFailed,      // its end cannot be waited for (error): it is left running
   WaitFailedInJob,  // nor can it be left running: it ends with the launcher (error, the wait's)
+  ExitStatusUnread,  // it has ended, and its exit status cannot be read (error)
 };
 
 // Something in the launcher's folder that a user may take for the interpreter.

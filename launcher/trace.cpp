@@ -47,7 +47,9 @@ bool TraceAskedFor(Platform& platform) {
   return length > 1 || (length == 1 && value[0] != L'0');
 }
 
-// The answer of the TraceRequest that lives, if one does. The launcher has one thread.
+// The answer of the TraceRequest that lives, if one does. The console event handler reads it on a
+// thread of Windows' own; the launch sets it before the handler is set, and resets it only after
+// the handler is removed (runner.h).
 std::optional<bool> requested;
 
 }  // namespace

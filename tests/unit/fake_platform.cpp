@@ -441,7 +441,9 @@ BOOL FakePlatform::SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
     Record("SetConsoleCtrlHandler(" + std::string(handler ? "handler" : "NULL") + ", " + Bool(add) +
            ")");
   }
-  controlHandler = handler;
+  // Removing a handler that is not set fails.
+  if (!add && handler != controlHandler) return Fail(ERROR_INVALID_PARAMETER);
+  controlHandler = add ? handler : nullptr;
   return TRUE;
 }
 
@@ -810,6 +812,7 @@ BOOL FakePlatform::TerminateProcess(HANDLE process, UINT exitCode) {
   if (process != ProcessHandle || children.empty() || openHandles.count("process") == 0) {
     return Fail(ERROR_INVALID_HANDLE);
   }
+  if (terminateError != ERROR_SUCCESS) return Fail(terminateError);
   children.back().terminatedWith = exitCode;
   return TRUE;
 }

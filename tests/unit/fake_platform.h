@@ -69,6 +69,7 @@ class FakePlatform : public Platform {
   std::deque<DWORD> waitResults;              // WaitForSingleObject's answers, then WAIT_OBJECT_0
   DWORD waitError = ERROR_INVALID_HANDLE;     // the error of a WAIT_FAILED
   DWORD resumeError = ERROR_SUCCESS;          // when set, ResumeThread fails so
+  DWORD terminateError = ERROR_SUCCESS;       // when set, TerminateProcess fails so
   DWORD childExitCode = 0;
   DWORD exitCodeError = ERROR_SUCCESS;        // when set, GetExitCodeProcess fails so
   // A console event that reaches the launcher during its first wait, as the console's window is
@@ -145,7 +146,7 @@ class FakePlatform : public Platform {
   std::string standardOutput;
   std::vector<std::string> standardOutputWrites;  // each write as it went out
   std::string standardError;
-  PHANDLER_ROUTINE controlHandler = nullptr;
+  PHANDLER_ROUTINE controlHandler = nullptr;  // the console control handler set, until removed
   // A program started: the file named and the one it is, its command line, the folder it starts in,
   // how it was started (handles, flags, environment, folder, start-up record), and what standard
   // output held by then.

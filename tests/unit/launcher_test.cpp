@@ -55,6 +55,11 @@ TEST(LauncherMainTest, ADroppedFileRunsTheInterpreterInItsFolder) {
   EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x24, NULL, NULL, default startup");
   EXPECT_FALSE(child.suspended);
   EXPECT_TRUE(platform.openHandles.empty());
+  // The console handler, set for the run, is gone once the launcher waits for nothing more.
+  EXPECT_EQ(platform.CallsTo({"SetConsoleCtrlHandler"}),
+            (std::vector<std::string>{"SetConsoleCtrlHandler(handler, TRUE)",
+                                      "SetConsoleCtrlHandler(handler, FALSE)"}));
+  EXPECT_EQ(platform.controlHandler, nullptr);
 }
 
 TEST(LauncherMainTest, AConsoleShowsTheCharactersOfTheLines) {
@@ -413,13 +418,14 @@ TEST(LauncherMainTest, WithoutAnInterpreterItsNearMissesAreNamed) {
 
 // The launcher cannot tell a Tolvane.exe that the loader refused (a DLL it needs is missing) from one
 // that ran and ended with the loader's status: the report holds for both. A crash is told too, by
-// its exception's number, so that the window does not close with no word of why. Both have the box
-// when the launcher is alone on its console. Any other status, Ctrl+C's among them, is the
-// interpreter's own.
+// its exception's number, so that the window does not close with no word of why, and so is a status
+// that cannot be read, which may hide either. All have the box when the launcher is alone on its
+// console. Any other status, Ctrl+C's among them, is the interpreter's own.
 TEST(LauncherMainTest, ALoadersStatusOrACrashIsReportedAsTheStatusItIs) {
   struct Case {
     DWORD status;
     std::string words;  // none: the status is the interpreter's own
+    DWORD exitCodeError = ERROR_SUCCESS;  // GetExitCodeProcess fails so
   };
   const Case cases[] = {
       // Named by the path that ran, which may be one of PATH's.
@@ -434,11 +440,15 @@ TEST(LauncherMainTest, ALoadersStatusOrACrashIsReportedAsTheStatusItIs) {
       {3, ""},
       {0xC000013A, ""},  // STATUS_CONTROL_C_EXIT: how Ctrl+C ends a program
       {0xFFFFFFFF, ""},  // exit(-1)
+      {0, "Cannot tell how C:\\bin\\Tolvane.exe ended: its exit status cannot be read, so a failure "
+          "or a crash may have gone untold: Access is denied. (error 5)",
+       ERROR_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     FakePlatform platform = Dropped();
     platform.childExitCode = c.status;
+    platform.exitCodeError = c.exitCodeError;
     platform.consoleProcessCount = 1;
     EXPECT_EQ(Launch(platform), c.words.empty() ? 0u : ExitStatusRefused);
     EXPECT_EQ(platform.standardOutput, SixLines);

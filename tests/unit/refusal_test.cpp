@@ -47,6 +47,10 @@ const WordsCase WordsCases[] = {
                            0xC0000135},
      "C:\\bin\\Tolvane.exe ended with 0xC0000135: The specified module could not be found. "
      "(error 126)"},
+    {"an exit status that cannot be read", {Reason::ExitStatusUnread, L"C:\\bin\\Tolvane.exe",
+                                            ERROR_INVALID_HANDLE},
+     "Cannot tell how C:\\bin\\Tolvane.exe ended: its exit status cannot be read, so a failure or a "
+     "crash may have gone untold: The handle is invalid. (error 6)"},
     {"no interpreter", {Reason::NotFound, L"C:\\J\u00fcrgen\\bin\\"},
      "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\Jürgen\\bin\\, and "
      "in the folders on PATH. Put Tolvane.exe in C:\\Jürgen\\bin\\ or in a folder on PATH."},

@@ -20,9 +20,10 @@ constexpr DWORD ReleasedLimit = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
 
 std::string Failure(const std::optional<RunFailure>& failure) {
   if (!failure) return "none";
-  const char* step = failure->step == RunFailure::Step::Start  ? "start"
-                     : failure->step == RunFailure::Step::Wait ? "wait"
-                                                               : "wait in the job";
+  const char* step = failure->step == RunFailure::Step::Start        ? "start"
+                     : failure->step == RunFailure::Step::Wait       ? "wait"
+                     : failure->step == RunFailure::Step::WaitInJob  ? "wait in the job"
+                                                                     : "exit status";
   return std::string(step) + " error " + std::to_string(failure->error);
 }
 
@@ -43,7 +44,6 @@ TEST(RunProgramAndWaitTest, StartsTheProgramFileWaitsAndReportsItsExitStatus) {
   EXPECT_EQ(child.settings, "inheritable, inheritable, TRUE, 0x24, NULL, NULL, default startup");
   EXPECT_FALSE(child.suspended);
   EXPECT_EQ(child.workingFolder, LR"(C:\start)");
-  EXPECT_EQ(platform.controlHandler, &OnConsoleEvent);
   EXPECT_TRUE(platform.openHandles.empty());
 }
 
@@ -103,19 +103,18 @@ TEST(RunProgramAndWaitTest, AFailedWaitLeavesTheProgramRunningAndSaysWhy) {
   EXPECT_TRUE(platform.openHandles.empty());
 }
 
-// The program ran and ended: an exit status that cannot be read leaves the not-started value, which
-// stands for no status of a loader's or an exception's, and the trace says why.
-TEST(RunProgramAndWaitTest, AnExitStatusThatCannotBeReadIsTraced) {
+// The program ran and ended: an exit status that cannot be read is the run's failure, with the
+// platform's reason, rather than a status that would read as success or as a crash. What the program
+// left running goes on, as after any end.
+TEST(RunProgramAndWaitTest, AnExitStatusThatCannotBeReadIsTheRunsFailure) {
   FakePlatform platform;
-  platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
   platform.exitCodeError = ERROR_ACCESS_DENIED;
   DWORD exitStatus = 0;
-  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)), "none");
+  EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)),
+            "exit status error 5");
   EXPECT_EQ(exitStatus, ExitStatusNotStarted);
-  EXPECT_NE(platform.standardError.find("trace: the interpreter's exit status cannot be read: Access "
-                                        "is denied. (error 5)"),
-            std::string::npos)
-      << platform.standardError;
+  ASSERT_EQ(platform.jobs.size(), 1u);
+  EXPECT_EQ(platform.jobs.front().limitFlags, ReleasedLimit);
   EXPECT_TRUE(platform.openHandles.empty());
 }
 
@@ -194,23 +193,30 @@ TEST(RunProgramAndWaitTest, ALimitThatCannotBeClearedStaysUntilTheLauncherEnds) 
 
 // A start that fails, at CreateProcessA or at the resume of its suspended thread, returns the
 // platform's reason and leaves nothing open or running: a program that cannot be resumed is ended,
-// not left suspended for ever.
+// not left suspended for ever. One that cannot be ended either stays in the job, whose limit
+// stands, so that the launcher's end, which closes the job's handle, ends it.
 TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReasonAndLeavesNothingRunning) {
   struct Case {
     const char* what;
     DWORD createProcessError;
     DWORD resumeError;
+    DWORD terminateError;
     const char* failure;
   };
   const Case cases[] = {
-      {"CreateProcessA fails", ERROR_BAD_EXE_FORMAT, ERROR_SUCCESS, "start error 193"},
-      {"the thread cannot be resumed", ERROR_SUCCESS, ERROR_ACCESS_DENIED, "start error 5"},
+      {"CreateProcessA fails", ERROR_BAD_EXE_FORMAT, ERROR_SUCCESS, ERROR_SUCCESS,
+       "start error 193"},
+      {"the thread cannot be resumed", ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_SUCCESS,
+       "start error 5"},
+      {"the thread cannot be resumed nor the process ended", ERROR_SUCCESS, ERROR_ACCESS_DENIED,
+       ERROR_INVALID_HANDLE, "start error 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlatform platform;
     platform.createProcessError = c.createProcessError;
     platform.resumeError = c.resumeError;
+    platform.terminateError = c.terminateError;
     DWORD exitStatus = 0;
     EXPECT_EQ(Failure(RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus)),
               c.failure);
@@ -218,11 +224,15 @@ TEST(RunProgramAndWaitTest, AFailedStartReturnsThePlatformsReasonAndLeavesNothin
     EXPECT_EQ(exitStatus, static_cast<DWORD>(-57005));
     // Created only to be ended, where the thread cannot be resumed.
     ASSERT_EQ(platform.children.size(), c.resumeError == ERROR_SUCCESS ? 0u : 1u);
+    const bool ended = c.terminateError == ERROR_SUCCESS;
     for (const FakePlatform::Child& child : platform.children) {
-      EXPECT_TRUE(child.terminatedWith.has_value());
+      EXPECT_EQ(child.terminatedWith.has_value(), ended);
     }
     EXPECT_TRUE(platform.CallsTo({"WaitForSingleObject"}).empty());
-    EXPECT_TRUE(platform.openHandles.empty());
+    ASSERT_EQ(platform.jobs.size(), 1u);
+    EXPECT_EQ(platform.jobs.front().limitFlags, ended ? ReleasedLimit : RunningLimit);
+    EXPECT_EQ(platform.jobs.front().open, !ended);
+    EXPECT_EQ(platform.openHandles, ended ? std::set<std::string>{} : std::set<std::string>{"job"});
     EXPECT_FALSE(platform.endedByJob);
   }
 }
@@ -250,6 +260,7 @@ TEST(RunProgramAndWaitTest, AConsoleEventEndsTheLauncherWithoutEndingTheProgram)
     platform.environment[L"TOLVANE_LAUNCHER_TRACE"] = L"1";
     platform.consoleEvent = c.event;
     DWORD exitStatus = 0;
+    const ConsoleEventHandler handler(platform);
     RunProgramAndWait(platform, ProgramFile, "Tolvane.exe x", exitStatus);
     EXPECT_EQ(platform.endedByConsoleEvent, c.launcherEnds);
     EXPECT_FALSE(platform.endedByJob);

@@ -222,9 +222,9 @@ const KeyWaitCase KeyWaitCases[] = {
     {"a program that ended with a status of its own after Ctrl+C",
      [](FakePlatform& platform) { platform.consoleEvent = CTRL_C_EVENT; },
      Then::EndsAtOnce, "no wait for a key: Ctrl+C or Ctrl+Break ended the interpreter"},
-    {"a program whose exit status cannot be read",
+    {"a program whose exit status cannot be read, whose box waits",
      [](FakePlatform& platform) { platform.exitCodeError = ERROR_ACCESS_DENIED; },
-     Then::EndsAtOnce, "no wait for a key: its exit status is not known"},
+     Then::EndsAtOnce, "box: the console's window is on the screen"},
     {"a console shared with a shell",
      [](FakePlatform& platform) { platform.consoleProcessCount = 2; }, Then::EndsAtOnce,
      "no wait for a key: the console is its caller's, and stays"},
@@ -251,14 +251,15 @@ TEST_P(KeyWaitTest, TheWindowStaysAfterAFailedProgramWhereAPersonCanReadItAndPre
   const KeyWaitCase& c = GetParam();
   FakePlatform platform = DroppedInAWindowOfItsOwn();
   c.situation(platform);
-  const bool crashed = platform.childExitCode == 0xC0000005;
-  EXPECT_EQ(RunWithRuntime(platform, LauncherMain), crashed ? ExitStatusRefused : 0u);
+  // A crash, and an end whose status cannot be read, are told in a box.
+  const bool told = platform.childExitCode == 0xC0000005 || platform.exitCodeError != ERROR_SUCCESS;
+  EXPECT_EQ(RunWithRuntime(platform, LauncherMain), told ? ExitStatusRefused : 0u);
   const std::string sixLines = "C:\\start\r\n\r\nC:\\work\r\n\r\nC:\\work\\demo.bas\r\n\r\n";
   const bool waited = c.then != Then::EndsAtOnce;
   EXPECT_EQ(platform.standardOutput, waited ? sixLines + FailedLine : sixLines);
   EXPECT_NE(platform.standardError.find("trace: " + std::string(c.why) + "\r\n"), std::string::npos)
       << platform.standardError;
-  EXPECT_EQ(platform.boxes.size(), crashed ? 1u : 0u);
+  EXPECT_EQ(platform.boxes.size(), told ? 1u : 0u);
   // Once the input read ran out, the launcher still waited.
   EXPECT_EQ(platform.waitedPastTheInput, c.then == Then::StillWaits);
   EXPECT_EQ(platform.endedByConsoleEvent, c.then == Then::WindowsEndsIt);
