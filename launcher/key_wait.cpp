@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "launcher/launcher_main.h"
+#include "launcher/fixed_names.h"
 #include "launcher/runner.h"
 #include "launcher/session.h"
 #include "launcher/trace.h"

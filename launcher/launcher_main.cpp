@@ -7,40 +7,16 @@
 #include <variant>
 
 #include "launcher/about.h"
+#include "launcher/interpreter_search.h"
 #include "launcher/key_wait.h"
-#include "launcher/near_miss.h"
-#include "launcher/paths.h"
 #include "launcher/program_path.h"
 #include "launcher/runner.h"
 #include "launcher/session.h"
 #include "launcher/trace.h"
 #include "platform/error_report.h"
-#include "platform/path_syntax.h"
 #include "platform/text.h"
 
 namespace {
-
-// The interpreter is in no folder searched: where it was looked for, the one beside the program in
-// programFolder that was passed over, when there is one, and what the launcher's folder holds that
-// a user may take for it.
-Refusal NotFound(Platform& platform, const ProgramFile& interpreter,
-                 const std::wstring& programFolder) {
-  Refusal refusal{interpreter.launcherFolder.empty() ? Reason::NotFoundOnPath : Reason::NotFound,
-                  interpreter.launcherFolder};
-  std::wstring beside = programFolder + InterpreterProgram;
-  const DWORD attributes = programFolder.empty() ? INVALID_FILE_ATTRIBUTES
-                                                 : platform.GetFileAttributesW(
-                                                       ExtendedLengthPathOf(beside).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    refusal.passedOver = std::move(beside);
-    Trace(platform, {L"interpreter: ", refusal.passedOver,
-                     L" (beside the program): passed over, the program's folder is not searched"});
-  }
-  if (!interpreter.launcherFolder.empty()) {
-    refusal.nearMisses = NearMissesOf(platform, interpreter.launcherFolder, InterpreterProgram);
-  }
-  return refusal;
-}
 
 // The interpreter could not be started: a file that is not a program is named once, since Windows'
 // words for it name the file again; for any other reason, Windows' words.
@@ -61,64 +37,30 @@ Refusal StartRefusalOf(Platform& platform, const ProgramFile& interpreter, DWORD
   }
 }
 
-// Enters the file's folder, folder. When it cannot be entered, the interpreter runs in the start
-// folder all the same, on the file's full path; a file given by its name alone runs from its own
-// folder or not at all.
-std::optional<Refusal> EnterFolderOf(Platform& platform, const ProgramPath& program,
-                                     const std::wstring& folder) {
-  const std::wstring& outside = program.folderOutsideCodePage;
-  if (!outside.empty()) {
-    if (!platform.SetCurrentDirectoryW(outside.c_str())) {
-      return Refusal{Reason::NoShortName, outside + program.file};
-    }
-    Trace(platform, {L"entered the folder by its characters: ", outside});
-    return std::nullopt;
+// The six lines: the start folder, the working folder, the file, each with an empty line after it.
+// They go before anything of the interpreter's in a log, and a failed write stops the launch here,
+// before the interpreter starts.
+void WriteLines(StandardOutput& output, const LaunchPlan& plan) {
+  for (const std::wstring* line : {&plan.startFolder, &plan.workingFolder, &plan.file}) {
+    output.WriteLine(*line);
+    output.WriteLine(L"");
   }
-  Trace(platform, {L"full path: ", program.fullPath});
-  if (ChangeWorkingFolder(platform, folder)) {
-    Trace(platform, {L"entered the folder ", folder});
-  } else if (Tracing(platform)) {
-    const DWORD error = platform.GetLastError();
-    Trace(platform, {L"cannot enter the folder ", folder, L": ", ErrorText(platform, error, folder),
-                     L"; the interpreter runs in ", WorkingFolderShown(platform)});
-  }
-  return std::nullopt;
+  output.Flush();
 }
 
-// Moves to the file's folder, writes the lines, and runs the interpreter on the file until it has
-// ended; or says why it cannot.
-std::optional<Refusal> RunInterpreterOn(Platform& platform, StandardOutput& output,
-                                        const ProgramPath& program) {
-  output.WriteLine(WorkingFolderShown(platform));
-  output.WriteLine(L"");
-  const std::wstring folder = FolderPartOf(program.fullPath);
-  if (std::optional<Refusal> refusal = EnterFolderOf(platform, program, folder)) return refusal;
-  output.WriteLine(WorkingFolderShown(platform));
-  output.WriteLine(L"");
-  output.WriteLine(program.file);
-  output.WriteLine(L"");
-  // The lines go before anything of the interpreter's in a log, and a failed write stops the launch
-  // here, before the interpreter starts.
-  output.Flush();
-
-  const ProgramFile interpreter = ProgramFileOf(platform, InterpreterProgram);
-  if (interpreter.found.empty()) return NotFound(platform, interpreter, folder);
-  if (interpreter.path.empty()) return interpreter.whyNot;
-  const std::wstring commandLine = std::wstring(InterpreterProgram) + L" \"" +
-                                   InterpreterArgumentOf(platform, program) + L"\"";
-  Trace(platform, {L"interpreter's command line: ", commandLine});
-  if (Tracing(platform)) Trace(platform, {L"interpreter's folder: ", WorkingFolderShown(platform)});
-  // The line's bytes, for the interpreter, a program of the code page: each form on it is one that
-  // the code page holds (the parameter as it came, when the whole command line was held exactly).
-  std::optional<std::string> commandLineBytes = ExactAnsiOf(platform, commandLine);
-  if (!commandLineBytes) {
-    return StartRefusalOf(platform, interpreter, ERROR_NO_UNICODE_TRANSLATION);
-  }
+// Finds the interpreter and runs it as planned until it has ended; or says why it cannot.
+std::optional<Refusal> RunInterpreter(Platform& platform, StandardOutput& output,
+                                      const LaunchPlan& plan) {
+  Found<ProgramFile> found = ProgramFileOf(platform, InterpreterProgram, plan.programFolder);
+  if (Refusal* refusal = std::get_if<Refusal>(&found)) return std::move(*refusal);
+  const ProgramFile& interpreter = *std::get_if<ProgramFile>(&found);
+  Trace(platform, {L"interpreter's command line: ", plan.commandLine});
+  Trace(platform, {L"interpreter's folder: ", plan.workingFolder});
   DWORD interpreterStatus;
   // Set for the run and for the wait for a key after it, which Ctrl+C must not end.
   const ConsoleEventHandler consoleEvents(platform);
-  const std::optional<RunFailure> failure = RunProgramAndWait(
-      platform, interpreter.path, std::move(*commandLineBytes), interpreterStatus);
+  const std::optional<RunFailure> failure =
+      RunProgramAndWait(platform, interpreter.path, plan.commandLineBytes, interpreterStatus);
   if (failure) {
     if (failure->step == RunFailure::Step::Start) {
       return StartRefusalOf(platform, interpreter, failure->error);
@@ -171,15 +113,19 @@ DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   const TraceRequest trace(platform);
   TraceAbout(platform);
 
-  const std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
-  if (std::holds_alternative<Usage>(parameter)) {
+  std::variant<Usage, LaunchPlan, Refusal> plan = LaunchPlanOf(platform);
+  if (std::holds_alternative<Usage>(plan)) {
     ShowUsage(platform);
     Trace(platform, {L"exit status 0"});
     return 0;
   }
-  const Refusal* refused = std::get_if<Refusal>(&parameter);
-  const std::optional<Refusal> refusal =
-      refused ? *refused : RunInterpreterOn(platform, output, std::get<ProgramPath>(parameter));
+  std::optional<Refusal> refusal;
+  if (const LaunchPlan* launch = std::get_if<LaunchPlan>(&plan)) {
+    WriteLines(output, *launch);
+    refusal = RunInterpreter(platform, output, *launch);
+  } else {
+    refusal = std::move(*std::get_if<Refusal>(&plan));
+  }
   const DWORD status = refusal ? Report(platform, *refusal) : 0;
   Trace(platform, {L"exit status ", DecimalText(status)});
   return status;

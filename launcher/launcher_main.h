@@ -1,12 +1,11 @@
 // The launch sequence: the whole of the launcher's work, from the command line to the interpreter's end.
 #pragma once
 
+#include "launcher/fixed_names.h"
 #include "launcher/refusal.h"
 #include "platform/platform.h"
 #include "platform/standard_output.h"
 
-constexpr const char* ConsoleTitle = "Win32 Tolvane";
-constexpr const WCHAR* InterpreterProgram = L"Tolvane.exe";
 constexpr const char* UsageCaption = "Information";
 constexpr const char* UsageNotice =
     "    Drop your basic program    \r"

@@ -1,23 +1,35 @@
 // Path and folder operations: absolute paths, folder parts, the working folder, the forms of a path
-// that the code page can hold, and where a program file is found. They answer for any path, as
-// Windows reads it; what the one parameter stands for, a name that Windows rewrites or cannot
-// read, and so which file the interpreter is given, is program_path's.
+// that the code page can hold, names compared and folders listed as the file system does it. They
+// answer for any path, as Windows reads it; what the one parameter stands for is program_path's,
+// and where the interpreter is found is interpreter_search's.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "launcher/refusal.h"
 #include "platform/platform.h"
 
-// The platform's full, short and long forms of a path, in UTF-16 and at any length; empty when it
-// has none (the short and long forms only of what exists).
+// The platform's full and long forms of a path, in UTF-16 and at any length; empty when it has none
+// (the long form only of what exists).
 std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path);
-std::wstring PlatformShortPathOf(Platform& platform, const std::wstring& path);
 std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path);
 
 constexpr const WCHAR* FolderDelimiters = L"\\:";
+
+// Whether a lookup's error says that no file is there: not found, the file or a folder above it.
+bool Absent(DWORD error);
+
+// Whether a lookup's error says that no file can be there: not found, or a name that no file can
+// have (a control character or a bar in it, a part too long for a name), which is as missing as a
+// file that is not there.
+bool CannotBeThere(DWORD error);
+
+// Whether two names, or two paths, are one to the file system: compared as it compares them, case
+// ignored.
+bool SameName(Platform& platform, std::wstring_view first, std::wstring_view second);
 
 // A path in the form that the ANSI functions, and an ANSI program such as the interpreter, take: the
 // path itself when the code page holds it exactly, otherwise its short (8.3) form when the code page
@@ -25,18 +37,20 @@ constexpr const WCHAR* FolderDelimiters = L"\\:";
 // name that another file bears as its own, either of which may name another file. The form is kept
 // in its characters, with the length of its bytes in the code page, which an ANSI program counts;
 // the bytes themselves are made where it leaves the launcher, for an ANSI call or the interpreter.
-// When there is no such form, path is empty and whyNot says why, about the path.
+// When there is no such form, the refusal says why, about the path.
 struct AnsiPath {
   std::wstring path;
-  Refusal whyNot;
-  std::size_t bytes = 0;
+  std::size_t bytes;
 };
 
-AnsiPath AnsiPathOf(Platform& platform, const std::wstring& path);
+Found<AnsiPath> AnsiPathOf(Platform& platform, const std::wstring& path);
 
 // The short form of path when it has one that differs from the path, that reads back as the same
-// file and that the code page holds exactly; otherwise none, and why not.
-AnsiPath ShortAnsiPathOf(Platform& platform, const std::wstring& path);
+// file and that the code page holds exactly; otherwise why not.
+Found<AnsiPath> ShortAnsiPathOf(Platform& platform, const std::wstring& path);
+
+// The path of a form found, or empty when there is none.
+std::wstring PathOrNone(const Found<AnsiPath>& form);
 
 // The absolute form of path, in the form of AnsiPathOf; empty when the platform cannot make it or the
 // code page cannot hold it.
@@ -45,33 +59,30 @@ std::wstring FullPathOf(Platform& platform, const std::wstring& path);
 // The path up to and including its last folder delimiter; empty when it has none.
 std::wstring FolderPartOf(std::wstring_view path);
 
-// True when the process's working folder is now folder, a form of AnsiPathOf, entered by the ANSI
-// function, as the interpreter will read it; by its short form when that function refuses the folder
-// itself (one too long for it, say).
-bool ChangeWorkingFolder(Platform& platform, const std::wstring& folder);
+// Makes folder, a form of AnsiPathOf, the process's working folder, entered by the ANSI function, as
+// the interpreter will read it; by its short form when that function refuses the folder itself (one
+// too long for it, say). ERROR_SUCCESS once it is; otherwise the error with which the folder itself
+// was refused.
+DWORD ChangeWorkingFolder(Platform& platform, const std::wstring& folder);
 
 // The process's working folder as the platform reports it, for a line that a console may show: the
 // form of AnsiPathOf, or the folder's own characters when it has none. Empty when the platform cannot
 // report it.
 std::wstring WorkingFolderShown(Platform& platform);
 
-// The absolute folders of a PATH value, in order and without their quotes. Relative entries are left
-// out: they would name folders below the working folder, which is the dropped file's folder.
-std::vector<std::wstring> PathFolders(std::wstring_view pathVariable);
-
-// A program file as found: found is its full path, and path the code page's bytes of the form to
-// check and start it by with the ANSI functions: the same, or its short form when the full path is
-// too long for them. Both are empty when no folder has the file; path alone is empty when the file
-// has no form to start it by, and whyNot then says why. launcherFolder is the launcher's own
-// folder as the user knows it, when it was searched, to tell where the file was looked for.
-struct ProgramFile {
-  std::string path;
-  std::wstring found;
-  Refusal whyNot;
-  std::wstring launcherFolder = {};
+// An entry of a folder's listing, which holds the true names, where a lookup by name may rewrite
+// the name on the way.
+struct ListedEntry {
+  std::wstring name;
+  std::wstring shortName;  // empty where the name is its own short name
+  bool folder;
 };
 
-// The file called name in the launcher's own folder or, failing that, in the first of the
-// PathFolders that has it. Each folder is taken in the form of AnsiPathOf, and left out when it has
-// none.
-ProgramFile ProgramFileOf(Platform& platform, const std::wstring& name);
+// The whole listing of folder, in the listing's order; or the error with which it could not be read,
+// or ended before its end.
+struct ListingFailed {
+  DWORD error;
+};
+
+std::variant<std::vector<ListedEntry>, ListingFailed> ListingOf(Platform& platform,
+                                                                const std::wstring& folder);

@@ -5,17 +5,15 @@
 #include <variant>
 #include <vector>
 
+#include "launcher/fixed_names.h"
 #include "launcher/paths.h"
 #include "launcher/trace.h"
 #include "platform/command_line.h"
+#include "platform/error_report.h"
 #include "platform/path_syntax.h"
 #include "platform/text.h"
 
 namespace {
-
-bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 // Where the first part of path that GetFullPathNameW rewrites begins (a last part ending in a dot
 // or a space, a part before a separator ending in a dot), or npos. A drive is no part.
@@ -31,67 +29,45 @@ std::size_t FirstRewrittenPart(std::wstring_view path) {
   return std::wstring_view::npos;
 }
 
-bool Absent(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
-// What the exact lookup of a name answers when no file can be there: not found, or a name that no
-// file can have (a control character or a bar in it, a part too long for a name), which is as
-// missing as a file that is not there.
-bool CannotBeThere(DWORD error) {
-  return Absent(error) || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
-         error == ERROR_FILENAME_EXCED_RANGE;
-}
-
-// An entry of a folder's listing, which holds the true names, where a lookup by name may rewrite
-// the name on the way.
-struct ListedEntry {
-  DWORD error = ERROR_SUCCESS;  // the listing's, when it could not be read
-  bool found = false;
-  bool folder = false;
-  std::wstring name;            // its true name, which folder names below it go by
-  std::wstring shortName;       // its own name when it has no other
-  bool shortNameBorne = false;  // another entry bears that short name as its long name
+// The forms are kept in their characters, each one that the code page holds exactly; their bytes
+// are made where they leave the launcher: the interpreter's command line, the folder it enters.
+struct ProgramPath {
+  std::wstring name;      // the parameter, as the caller gave it
+  std::wstring file;      // as typed, or its short form where the name as typed would not do
+  std::wstring fullPath;  // its absolute form, whose folder part is the folder to enter
+  std::wstring deepForm;  // for a full path too long for an ANSI program: its short form
+  // A folder that the code page cannot name, on a drive that keeps no short names: it is entered
+  // by its own characters, and file is then the file's name alone, which the interpreter opens
+  // from there; fullPath is empty.
+  std::wstring folderOutsideCodePage = {};
 };
 
-ListedEntry EntryOf(Platform& platform, const std::wstring& folder, const std::wstring& name) {
-  ListedEntry entry;
-  WIN32_FIND_DATAW found{};
-  const std::wstring pattern =
-      ExtendedLengthPathOf(folder) + (IsSeparator(folder.back()) ? L"*" : L"\\*");
-  const HANDLE search = platform.FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    entry.error = platform.GetLastError();
-    return entry;
+// The entry that a name stands for in its folder's listing, as the file system reads it: its long
+// name or, failing that, its short name.
+struct NamedEntry {
+  bool folder;
+  std::wstring name;       // its true name, which folder names below it go by
+  std::wstring shortName;  // its own name when it has no other
+  bool shortNameBorne;     // another entry bears that short name as its long name
+};
+
+// The entry called name in a folder's listing; none when the listing holds none.
+std::optional<NamedEntry> EntryOf(Platform& platform, const std::vector<ListedEntry>& entries,
+                                  const std::wstring& name) {
+  const ListedEntry* named = nullptr;
+  for (const ListedEntry& entry : entries) {
+    if (SameName(platform, entry.name, name)) {
+      named = &entry;
+      break;
+    }
+    if (SameName(platform, entry.shortName, name)) named = &entry;
   }
-  const auto named = [&](const WCHAR* text) {
-    return platform.CompareStringOrdinal(text, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
-  };
-  // A name is an entry's long name or, failing that, its short name, as the file system reads it.
-  bool byLongName = false;
-  std::vector<std::wstring> names;
-  do {
-    names.emplace_back(found.cFileName);
-    const bool longName = named(found.cFileName);
-    if (byLongName || !(longName || named(found.cAlternateFileName))) continue;
-    byLongName = longName;
-    entry.found = true;
-    entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.name = found.cFileName;
-    entry.shortName =
-        found.cAlternateFileName[0] != L'\0' ? found.cAlternateFileName : found.cFileName;
-  } while (platform.FindNextFileW(search, &found));
-  const DWORD end = platform.GetLastError();
-  platform.FindClose(search);
-  if (end != ERROR_NO_MORE_FILES) {
-    entry = ListedEntry{};
-    entry.error = end;
-    return entry;
-  }
-  for (const std::wstring& other : names) {
+  if (named == nullptr) return std::nullopt;
+  NamedEntry entry{named->folder, named->name,
+                   named->shortName.empty() ? named->name : named->shortName, false};
+  for (const ListedEntry& other : entries) {
     entry.shortNameBorne = entry.shortNameBorne ||
-                           (other != entry.name &&
-                            platform.CompareStringOrdinal(other.c_str(), -1,
-                                                          entry.shortName.c_str(), -1,
-                                                          TRUE) == CSTR_EQUAL);
+                           (other.name != entry.name && SameName(platform, other.name, entry.shortName));
   }
   return entry;
 }
@@ -159,10 +135,15 @@ std::variant<ShortForm, NotListed, Refusal> ShortFormFromListingsOf(Platform& pl
   const std::vector<std::wstring_view> parts = PartsOf(spelled);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::wstring part(parts[i]);
-    const ListedEntry entry = EntryOf(platform, folder, part);
-    if (entry.error != ERROR_SUCCESS) return Refusal{Reason::LookupFailed, name, entry.error};
+    const auto listing = ListingOf(platform, folder);
+    if (const ListingFailed* failed = std::get_if<ListingFailed>(&listing)) {
+      return Refusal{Reason::LookupFailed, name, failed->error};
+    }
+    const std::optional<NamedEntry> found =
+        EntryOf(platform, *std::get_if<std::vector<ListedEntry>>(&listing), part);
     const bool last = i + 1 == parts.size();
-    if (!entry.found || (!last && !entry.folder)) return NotListed{};
+    if (!found || (!last && !found->folder)) return NotListed{};
+    const NamedEntry& entry = *found;
     // A volume without short names lists none, and the name itself would be rewritten again.
     if (entry.shortNameBorne || NormalisedPart(entry.shortName, last) != entry.shortName) {
       return Refusal{Reason::DroppedDotOrSpace, name};
@@ -236,7 +217,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
 // full: when the code page holds the file's own name, the interpreter is given that name, from its
 // folder, which the launcher enters by its characters; otherwise nothing can name it to the
 // interpreter.
-std::variant<ProgramPath, Refusal> ThroughItsFolder(Platform& platform, const std::wstring& name,
+Found<ProgramPath> ThroughItsFolder(Platform& platform, const std::wstring& name,
                                                     const std::wstring& full) {
   const std::size_t cut = full.rfind(L'\\') + 1;
   std::wstring fileName = full.substr(cut);
@@ -255,11 +236,11 @@ std::variant<ProgramPath, Refusal> ThroughItsFolder(Platform& platform, const st
   if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, name};
   Trace(platform, {L"no short form: the interpreter is given the file's name from its folder, ",
                    L"which is entered by its characters"});
-  return ProgramPath{std::move(fileName), {}, {}, full.substr(0, cut)};
+  return ProgramPath{name, std::move(fileName), {}, {}, full.substr(0, cut)};
 }
 
-}  // namespace
-
+// The file that the one parameter names, in the forms that the interpreter can be given, or why it
+// cannot be run.
 std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   const char* commandLine = platform.GetCommandLineA();
   const std::wstring callersLine = platform.GetCommandLineW();
@@ -299,36 +280,36 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   if (ShortForm* shortForm = std::get_if<ShortForm>(&rewriting)) {
     file = std::move(shortForm->path);
   } else if (!exact) {
-    AnsiPath ansi = AnsiPathOf(platform, name);
-    if (ansi.whyNot.reason == Reason::NoShortName && ansi.path.empty()) {
-      std::variant<ProgramPath, Refusal> through =
-          ThroughItsFolder(platform, name, asTyped->fullPath);
-      if (Refusal* refusal = std::get_if<Refusal>(&through)) return std::move(*refusal);
+    Found<AnsiPath> ansi = AnsiPathOf(platform, name);
+    if (Refusal* refusal = std::get_if<Refusal>(&ansi)) {
+      if (refusal->reason != Reason::NoShortName) return std::move(*refusal);
+      Found<ProgramPath> through = ThroughItsFolder(platform, name, asTyped->fullPath);
+      if (Refusal* whyNot = std::get_if<Refusal>(&through)) return std::move(*whyNot);
       return std::move(std::get<ProgramPath>(through));
     }
-    if (ansi.path.empty()) return std::move(ansi.whyNot);
-    file = std::move(ansi.path);
+    file = std::move(std::get<AnsiPath>(ansi).path);
     if (file != name) Trace(platform, {L"taken as ", file, L": the code page cannot hold the name"});
   }
 
   // The name as it came has the full path asked for already; another form is asked again.
   const bool asCame = asTyped != nullptr && exact;
-  AnsiPath fullPath =
+  const Found<AnsiPath> fullPath =
       AnsiPathOf(platform, asCame ? asTyped->fullPath : PlatformFullPathOf(platform, file));
-  ProgramPath program{std::move(file), std::move(fullPath.path), {}};
+  const AnsiPath* absolute = std::get_if<AnsiPath>(&fullPath);
+  ProgramPath program{name, std::move(file), absolute ? absolute->path : std::wstring(), {}};
   // What the interpreter opens is fullPath, whatever form it is given. An ANSI program opens no path
   // of MAX_PATH bytes or more (bytes, which are never fewer than the characters): such a file is
   // given by its short form, or not at all. One that is not there is the interpreter's to report.
-  if (fullPath.bytes >= MAX_PATH) {
-    AnsiPath shortForm = ShortAnsiPathOf(platform, program.fullPath);
-    if (!shortForm.path.empty() && shortForm.bytes < MAX_PATH) {
+  if (absolute != nullptr && absolute->bytes >= MAX_PATH) {
+    Found<AnsiPath> shortForm = ShortAnsiPathOf(platform, program.fullPath);
+    const AnsiPath* deep = std::get_if<AnsiPath>(&shortForm);
+    const Refusal* whyNot = std::get_if<Refusal>(&shortForm);
+    if (deep != nullptr && deep->bytes < MAX_PATH) {
       Trace(platform, {L"the full path is too long for the interpreter: it is given the short "
                        L"form"});
-      program.deepForm = std::move(shortForm.path);
-    } else if (shortForm.whyNot.reason == Reason::ShortNameUnreadable) {
-      if (!Absent(shortForm.whyNot.error)) {
-        return Refusal{Reason::LookupFailed, name, shortForm.whyNot.error};
-      }
+      program.deepForm = deep->path;
+    } else if (whyNot != nullptr && whyNot->reason == Reason::ShortNameUnreadable) {
+      if (!Absent(whyNot->error)) return Refusal{Reason::LookupFailed, name, whyNot->error};
     } else {
       return Refusal{Reason::FileTooDeep, name};
     }
@@ -336,6 +317,38 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
   return program;
 }
 
+// Enters the file's folder, folder. When it cannot be entered, the interpreter runs in the start
+// folder all the same, on the file's full path; a file given by its name alone runs from its own
+// folder or not at all.
+std::optional<Refusal> EnterFolderOf(Platform& platform, const ProgramPath& program,
+                                     const std::wstring& folder) {
+  const std::wstring& outside = program.folderOutsideCodePage;
+  if (!outside.empty()) {
+    if (!platform.SetCurrentDirectoryW(outside.c_str())) {
+      const DWORD error = platform.GetLastError();
+      if (Tracing(platform)) {
+        Trace(platform, {L"cannot enter the folder by its characters: ", outside, L": ",
+                         ErrorText(platform, error, outside)});
+      }
+      return Refusal{Reason::FolderNotEntered, outside, error};
+    }
+    Trace(platform, {L"entered the folder by its characters: ", outside});
+    return std::nullopt;
+  }
+  Trace(platform, {L"full path: ", program.fullPath});
+  const DWORD error = ChangeWorkingFolder(platform, folder);
+  if (error == ERROR_SUCCESS) {
+    Trace(platform, {L"entered the folder ", folder});
+  } else if (Tracing(platform)) {
+    Trace(platform, {L"cannot enter the folder ", folder, L": ", ErrorText(platform, error, folder),
+                     L"; the interpreter runs in ", WorkingFolderShown(platform)});
+  }
+  return std::nullopt;
+}
+
+// What the interpreter is given, once the working folder is the file's: the file as given when from
+// there it names what it named from the start folder, fullPath otherwise, and deepForm when that
+// is too long.
 std::wstring InterpreterArgumentOf(Platform& platform, const ProgramPath& program) {
   if (!program.deepForm.empty()) return program.deepForm;
   if (program.fullPath.empty() || program.file == program.fullPath ||
@@ -345,4 +358,30 @@ std::wstring InterpreterArgumentOf(Platform& platform, const ProgramPath& progra
   Trace(platform, {L"from the program's folder the path as given names another file: the "
                    L"interpreter is given its full path"});
   return program.fullPath;
+}
+
+}  // namespace
+
+std::variant<Usage, LaunchPlan, Refusal> LaunchPlanOf(Platform& platform) {
+  std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
+  if (std::holds_alternative<Usage>(parameter)) return Usage{};
+  if (Refusal* refusal = std::get_if<Refusal>(&parameter)) return std::move(*refusal);
+  ProgramPath& program = *std::get_if<ProgramPath>(&parameter);
+  LaunchPlan plan;
+  plan.startFolder = WorkingFolderShown(platform);
+  plan.programFolder = FolderPartOf(program.fullPath);
+  if (std::optional<Refusal> refusal = EnterFolderOf(platform, program, plan.programFolder)) {
+    return std::move(*refusal);
+  }
+  plan.workingFolder = WorkingFolderShown(platform);
+  plan.commandLine = std::wstring(InterpreterProgram) + L" \"" +
+                     InterpreterArgumentOf(platform, program) + L"\"";
+  plan.file = std::move(program.file);
+  // The line's bytes, for the interpreter, a program of the code page: each form on it is one that
+  // the code page holds (the parameter as it came, when the whole command line was held exactly);
+  // should the line not be held all the same, the file cannot be given to the interpreter.
+  std::optional<std::string> bytes = ExactAnsiOf(platform, plan.commandLine);
+  if (!bytes) return Refusal{Reason::ArgumentNotExact, std::move(program.name)};
+  plan.commandLineBytes = std::move(*bytes);
+  return plan;
 }

@@ -16,25 +16,24 @@
 // Started with any number of parameters but one.
 struct Usage {};
 
-// The forms are kept in their characters, each one that the code page holds exactly; their bytes
-// are made where they leave the launcher: the interpreter's command line, the folder it enters.
-struct ProgramPath {
-  std::wstring file;      // as typed, or its short form where the name as typed would not do
-  std::wstring fullPath;  // its absolute form, whose folder part is the folder to enter
-  std::wstring deepForm;  // for a full path too long for an ANSI program: its short form
-  // A folder that the code page cannot name, on a drive that keeps no short names: it is entered
-  // by its own characters, and file is then the file's name alone, which the interpreter opens
-  // from there; fullPath is empty.
-  std::wstring folderOutsideCodePage = {};
+// A launch as planned, with the working folder already the program's: what the six lines show, and
+// what the interpreter is handed, decided there.
+struct LaunchPlan {
+  std::wstring startFolder;    // the folder the launcher was started in
+  std::wstring workingFolder;  // the program's, or the start folder when that cannot be entered
+  std::wstring file;           // as typed, or its short form where the name as typed would not do
+  // The program's folder by its full path, where a Tolvane.exe that came with the program is passed
+  // over; empty when the folder was entered by its characters.
+  std::wstring programFolder;
+  std::wstring commandLine;       // the interpreter's, in its characters
+  std::string commandLineBytes;   // the same in the code page's bytes, as the interpreter gets it
 };
 
-// What the command line asks for. When it is the exact image of the one the caller passed in
-// UTF-16, its parameter is taken as it arrived; otherwise the image holds look-alikes that may
-// name another file (Ł as L) or split one name in two (a fullwidth quote as a quote), and the
-// parameters are counted on the caller's own line.
-std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform);
-
-// What the interpreter is given, once the working folder is the file's: the file as given when from
-// there it names what it named from the start folder, fullPath otherwise, and deepForm when that
-// is too long.
-std::wstring InterpreterArgumentOf(Platform& platform, const ProgramPath& program);
+// What the command line asks for: the usage notice, a launch, or why the file cannot be run. When
+// the command line is the exact image of the one the caller passed in UTF-16, its parameter is
+// taken as it arrived; otherwise the image holds look-alikes that may name another file (Ł as L) or
+// split one name in two (a fullwidth quote as a quote), and the parameters are counted on the
+// caller's own line. For a launch, the program's folder is entered: when it can be entered only by
+// its characters and that fails, the launch is refused; otherwise the interpreter runs in the start
+// folder all the same, on the file's full path.
+std::variant<Usage, LaunchPlan, Refusal> LaunchPlanOf(Platform& platform);

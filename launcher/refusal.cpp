@@ -1,6 +1,6 @@
 #include "launcher/refusal.h"
 
-#include "launcher/launcher_main.h"
+#include "launcher/fixed_names.h"
 #include "launcher/session.h"
 #include "launcher/trace.h"
 #include "platform/error_report.h"
@@ -57,6 +57,15 @@ constexpr Words Table[] = {
     {Reason::ExitStatusUnread,
      L"Cannot tell how %n ended: its exit status cannot be read, so a failure or a crash may have "
      L"gone untold: %e"},
+    {Reason::FolderNotEntered,
+     L"Cannot enter %n, the program's folder: %e Copy the program into a folder such as C:\\BASIC, "
+     L"and drop the copy."},
+    {Reason::ProgramUnreachable,
+     L"Cannot reach %n: %e Ask whoever looks after the computer for access to it, or put %i in a "
+     L"folder that you can read."},
+    {Reason::ArgumentNotExact,
+     L"Cannot run %n: its name cannot be written in code page %c, in any form that the interpreter "
+     L"can be given"},
 };
 
 // The statuses with which Windows ends a program that an exception stopped.

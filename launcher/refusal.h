@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/platform.h"
@@ -33,6 +35,10 @@ enum class Reason {
   WaitFailed,      // its end cannot be waited for (error): it is left running
   WaitFailedInJob,  // nor can it be left running: it ends with the launcher (error, the wait's)
   ExitStatusUnread,  // it has ended, and its exit status cannot be read (error)
+  // What a step could not do, told with Windows' reason where there is one.
+  FolderNotEntered,      // the program's folder, entered by its characters, refused (error)
+  ProgramUnreachable,    // a program file that Windows would not let be looked at (error)
+  ArgumentNotExact,      // no form of the file that the interpreter is given is exact in the code page
 };
 
 // Something in the launcher's folder that a user may take for the interpreter.
@@ -47,17 +53,25 @@ struct NearMissFile {
   std::wstring path;  // as the user knows it
 };
 
+// Always made with its reason and its subject: there is no refusal of no reason.
 struct Refusal {
+  Refusal(Reason reason, std::wstring subject, DWORD error = ERROR_SUCCESS, DWORD status = 0)
+      : reason(reason), subject(std::move(subject)), error(error), status(status) {}
+
   Reason reason;
   std::wstring subject;  // the file, program or folder it is about, as the user knows it
-  DWORD error = ERROR_SUCCESS;
-  DWORD status = 0;
+  DWORD error;
+  DWORD status;
   // A program of the interpreter's name that the search left out by design, where there is one: the
   // one beside the dropped file, which came with the program.
-  std::wstring passedOver = {};
+  std::wstring passedOver;
   // What the user may have meant for the interpreter, when it is not found.
-  std::vector<NearMissFile> nearMisses = {};
+  std::vector<NearMissFile> nearMisses;
 };
+
+// What a step found, or why it found nothing.
+template <typename Value>
+using Found = std::variant<Value, Refusal>;
 
 // What an exception status says happened, in a few words ("an access violation"); null for any
 // other status, Ctrl+C's (STATUS_CONTROL_C_EXIT) among them, which a program ends with by design.

@@ -4,10 +4,6 @@ namespace {
 
 constexpr std::wstring_view ExtendedLengthShare = LR"(\\?\UNC\)";
 
-bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool HasDriveRoot(std::wstring_view path) {
   return path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
 }
@@ -49,16 +45,6 @@ std::wstring ExtendedLengthPathOf(std::wstring_view path) {
   if (StartsWith(path, ExtendedLengthPrefix) || !IsFullyQualified(path)) return std::wstring(path);
   if (HasDriveRoot(path)) return std::wstring(ExtendedLengthPrefix) + std::wstring(path);
   return std::wstring(ExtendedLengthShare) + std::wstring(path.substr(2));
-}
-
-std::wstring WithoutExtendedLength(std::wstring_view path) {
-  if (StartsWith(path, ExtendedLengthShare)) {
-    return L"\\\\" + std::wstring(path.substr(ExtendedLengthShare.size()));
-  }
-  if (StartsWith(path, ExtendedLengthPrefix)) {
-    return std::wstring(path.substr(ExtendedLengthPrefix.size()));
-  }
-  return std::wstring(path);
 }
 
 std::vector<std::wstring_view> PartsOf(std::wstring_view path) {

@@ -18,6 +18,10 @@ constexpr std::wstring_view DevicePrefix = LR"(\\.\)";
 
 constexpr bool IsSeparator(WCHAR c) { return c == L'\\' || c == L'/'; }
 
+constexpr bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 // The length of the root of path, its separator included: C:\ (3), \\server\share\ (or the whole of
 // \\server\share), and the same after \\?\ or \\?\UNC\. 0 for a path that has no such root:
 // relative, drive-relative (C:x) or rooted on the working folder's drive (\x).
@@ -27,10 +31,9 @@ std::size_t RootLengthOf(std::wstring_view path);
 // working folder.
 bool IsFullyQualified(std::wstring_view path);
 
-// The extended-length form of a fully qualified path, and the path without it. A path already in
-// that form, or not fully qualified, is returned as it is.
+// The extended-length form of a fully qualified path. A path already in that form, or not fully
+// qualified, is returned as it is.
 std::wstring ExtendedLengthPathOf(std::wstring_view path);
-std::wstring WithoutExtendedLength(std::wstring_view path);
 
 // The parts of path after its root, between separators; empty ones (of doubled separators) left out.
 std::vector<std::wstring_view> PartsOf(std::wstring_view path);

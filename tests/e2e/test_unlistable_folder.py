@@ -94,6 +94,29 @@ class UnlistableFolderTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b"program file: " + twin.encode() + b"\r\n" + LOOK_ALIKE, result.stdout)
 
+    def test_an_interpreter_in_a_folder_of_path_that_cannot_be_searched_is_named_not_missing(self):
+        layout = pathlib.Path(tempfile.mkdtemp(prefix="", dir=self.root))
+        os.chmod(layout, 0o755)
+        for name in ("bin", "work", "tools"):
+            (layout / name).mkdir()
+            os.chmod(layout / name, 0o755)
+        shutil.copy(BUILD / "TolvaneLauncher.exe", layout / "bin" / "TolvaneLauncher.exe")
+        os.chmod(layout / "bin" / "TolvaneLauncher.exe", 0o755)
+        shutil.copy(STANDIN, layout / "tools" / "Tolvane.exe")
+        os.chmod(layout / "tools" / "Tolvane.exe", 0o755)
+        (layout / "work" / "demo.bas").write_bytes(REAL)
+        os.chmod(layout / "work" / "demo.bas", 0o644)
+        os.chmod(layout / "tools", 0o600)  # others may not search it
+        tools = windows_path(layout / "tools")
+        result = self.as_user(["env", f"WINEPATH={tools}", "wine",
+                               str(layout / "bin" / "TolvaneLauncher.exe"),
+                               windows_path(layout / "work" / "demo.bas")])
+        self.assertEqual(result.returncode, 2, result.stderr)
+        # Wine's words for the error; Windows says "Access is denied."
+        self.assertEqual(result.stderr, (f"Cannot reach {tools}\\Tolvane.exe: Access denied. (error 5) "
+                                         "Ask whoever looks after the computer for access to it, or "
+                                         "put Tolvane.exe in a folder that you can read.\r\n").encode())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -411,6 +411,9 @@ int FakePlatform::WideCharToMultiByte(UINT codePageAsked, DWORD flags, LPCWSTR t
   if (length <= 0 || (flags & ~allowed) != 0 || (utf8 && (usedDefaultChar || defaultChar))) {
     return static_cast<int>(Fail(ERROR_INVALID_PARAMETER));
   }
+  if (!failingConversion.empty() && wide == failingConversion) {
+    return static_cast<int>(Fail(ERROR_NO_UNICODE_TRANSLATION));
+  }
   std::string bytes;
   const bool exact = Encode(wide, (flags & WC_NO_BEST_FIT_CHARS) == 0, bytes);
   if (utf8 && !exact && (flags & WC_ERR_INVALID_CHARS) != 0) {
@@ -649,6 +652,7 @@ DWORD FakePlatform::GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size) {
 
 BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
   if (recordingCalls) Record("SetCurrentDirectoryA(" + Text(folder) + ")");
+  if (LookupFails("SetCurrentDirectoryA")) return FALSE;
   std::wstring wide;
   if (!AnsiPathFits(folder, wide)) return FALSE;
   // Windows keeps the form it was given, and reports it without a trailing backslash; with that
@@ -665,6 +669,7 @@ BOOL FakePlatform::SetCurrentDirectoryA(LPCSTR folder) {
 // The launcher declares itself aware of long paths, and the wide function takes any length.
 BOOL FakePlatform::SetCurrentDirectoryW(LPCWSTR folder) {
   if (recordingCalls) Record("SetCurrentDirectoryW(" + Text(folder) + ")");
+  if (LookupFails("SetCurrentDirectoryW")) return FALSE;
   std::wstring full = files.FullPath(folder);
   if (full.size() > 3 && full.back() == L'\\') full.pop_back();
   const std::optional<std::wstring> found = files.Find(folder);
@@ -680,6 +685,7 @@ DWORD FakePlatform::GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
 
 DWORD FakePlatform::GetFileAttributesA(LPCSTR path) {
   if (recordingCalls) Record("GetFileAttributesA(" + Text(path) + ")");
+  if (LookupFails("GetFileAttributesA")) return INVALID_FILE_ATTRIBUTES;
   std::wstring wide;
   if (!AnsiPathFits(path, wide)) return INVALID_FILE_ATTRIBUTES;
   DWORD error = ERROR_SUCCESS;

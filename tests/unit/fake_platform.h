@@ -94,9 +94,13 @@ class FakePlatform : public Platform {
   std::deque<Arrival> arrivingInput;
   bool waitedPastTheInput = false;
   // Lookups that fail, by the function's name, with the error: GetShortPathNameW,
-  // GetLongPathNameW, GetFileAttributesW, FindFirstFileW (a folder one may enter but not list, a
-  // share's access-based enumeration, a network that has gone).
+  // GetLongPathNameW, GetFileAttributesA, GetFileAttributesW, FindFirstFileW (a folder one may
+  // enter but not list, a share's access-based enumeration, a network that has gone), and the
+  // folder changes SetCurrentDirectoryA and SetCurrentDirectoryW (a folder one may not enter).
   std::map<std::string, DWORD> failingLookups;
+  // A text whose conversion to the code page fails with ERROR_NO_UNICODE_TRANSLATION, whatever its
+  // characters: for what the launcher does when a text it took for one the code page holds is not.
+  std::wstring failingConversion;
   // The console's window: none (a console made with CREATE_NO_WINDOW), or one that is not shown (a
   // terminal's, under Wine; a pseudo console's, whose class is PseudoConsoleWindow) unless visible.
   bool consoleWindow = true;

@@ -284,6 +284,7 @@ TEST(LauncherMainTest, WithoutAnInterpreterTheWordsSayWhereItWasLookedForAndWhat
     std::wstring moduleFileName;
     bool besideTheProgram;
     std::string words;
+    DWORD lookupError = ERROR_SUCCESS;  // GetFileAttributesA's, for every file looked at
   };
   const Case cases[] = {
       {"nowhere", LR"(C:\bin\TolvaneLauncher.exe)", false, lookedFor},
@@ -293,10 +294,19 @@ TEST(LauncherMainTest, WithoutAnInterpreterTheWordsSayWhereItWasLookedForAndWhat
       {"a launcher whose folder is not searched", LR"(bin\TolvaneLauncher.exe)", false,
        "Cannot find Tolvane.exe: it was looked for in the folders on PATH, the launcher's own folder "
        "having no name that can be searched. Put Tolvane.exe in a folder on PATH."},
+      // A folder of PATH that the user may not search: the file may be there.
+      {"one that Windows will not let be looked at", LR"(bin\TolvaneLauncher.exe)", false,
+       "Cannot reach C:\\tools\\Tolvane.exe: Access is denied. (error 5) Ask whoever looks after "
+       "the computer for access to it, or put Tolvane.exe in a folder that you can read.",
+       ERROR_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlatform platform = Dropped();
+    if (c.lookupError != ERROR_SUCCESS) {
+      platform.failingLookups["GetFileAttributesA"] = c.lookupError;
+      platform.files.AddFile(LR"(C:\tools\Tolvane.exe)");
+    }
     platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
     if (c.besideTheProgram) platform.files.AddFile(LR"(C:\work\Tolvane.exe)");
     platform.moduleFileName = c.moduleFileName;
@@ -800,6 +810,8 @@ struct RewrittenNameCase {
   bool windows11 = false;
   // The refusal on standard error, a pipe, where the code page lacks a character of it.
   const char* refusalOnAPipe = nullptr;
+  // A text whose conversion to the code page fails all the same.
+  const wchar_t* failingConversion = nullptr;
 };
 
 const std::string Unlistable =
@@ -917,6 +929,19 @@ const RewrittenNameCase RewrittenNameCases[] = {
      L"C:\\\u0141ukasz\\con", nullptr, L"", "Cannot run C:\\Łukasz\\con: it names a device, not a file",
      false, nullptr, ERROR_SUCCESS, true,
      R"(Cannot run C:\?ukasz\con: it names a device, not a file)"},
+    // A folder that the code page cannot name, entered by its characters, which Windows refuses.
+    {"a folder entered by its characters that cannot be entered", {{L"C:\\\u0141ukasz\\b.bas", L""}},
+     L"C:\\\u0141ukasz\\b.bas", nullptr, L"",
+     "Cannot enter C:\\Łukasz\\, the program's folder: Access is denied. (error 5) Copy the "
+     "program into a folder such as C:\\BASIC, and drop the copy.",
+     false, "SetCurrentDirectoryW", ERROR_ACCESS_DENIED, false,
+     "Cannot enter C:\\?ukasz\\, the program's folder: Access is denied. (error 5) Copy the "
+     "program into a folder such as C:\\BASIC, and drop the copy."},
+    // The interpreter is not blamed for a command line that the code page turns out not to hold.
+    {"a command line that the code page cannot hold", {}, LR"(C:\work\demo.bas)", nullptr, L"",
+     "Cannot run C:\\work\\demo.bas: its name cannot be written in code page 1252, in any form that "
+     "the interpreter can be given",
+     true, nullptr, ERROR_SUCCESS, false, nullptr, LR"(Tolvane.exe "C:\work\demo.bas")"},
 };
 
 class RewrittenNameTest : public testing::TestWithParam<RewrittenNameCase> {};
@@ -927,6 +952,7 @@ TEST_P(RewrittenNameTest, RunsTheFileSpelledOrRefuses) {
   platform.files.shortNames = c.shortNames;
   platform.files.windows11 = c.windows11;
   if (c.failing != nullptr) platform.failingLookups[c.failing] = c.failingError;
+  if (c.failingConversion != nullptr) platform.failingConversion = c.failingConversion;
   for (const auto& [path, shortName] : c.planted) {
     if (path.back() == L'\\') {
       platform.files.AddFolder(path, shortName);

@@ -37,7 +37,7 @@ TEST(RootLengthOfTest, CountsTheRootAndItsSeparator) {
   }
 }
 
-TEST(ExtendedLengthPathOfTest, PrefixesFullyQualifiedPathsAndTakesThePrefixOffAgain) {
+TEST(ExtendedLengthPathOfTest, PrefixesFullyQualifiedPaths) {
   const struct {
     const wchar_t* path;
     const wchar_t* extended;
@@ -49,7 +49,6 @@ TEST(ExtendedLengthPathOfTest, PrefixesFullyQualifiedPathsAndTakesThePrefixOffAg
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8(c.path));
     EXPECT_EQ(ExtendedLengthPathOf(c.path), c.extended);
-    EXPECT_EQ(WithoutExtendedLength(c.extended), c.path[2] == L'?' ? c.path + 4 : c.path);
   }
   // A relative path has no extended-length form.
   EXPECT_EQ(ExtendedLengthPathOf(LR"(sub\demo.bas)"), LR"(sub\demo.bas)");

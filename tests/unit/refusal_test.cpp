@@ -10,6 +10,11 @@
 
 namespace {
 
+Refusal PassedOver(Refusal refusal, const std::wstring& program) {
+  refusal.passedOver = program;
+  return refusal;
+}
+
 struct WordsCase {
   const char* what;
   Refusal refusal;
@@ -55,7 +60,7 @@ const WordsCase WordsCases[] = {
      "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\Jürgen\\bin\\, and "
      "in the folders on PATH. Put Tolvane.exe in C:\\Jürgen\\bin\\ or in a folder on PATH."},
     {"no interpreter, and one beside the program",
-     {Reason::NotFound, L"C:\\bin\\", ERROR_SUCCESS, 0, L"C:\\work\\Tolvane.exe"},
+     PassedOver({Reason::NotFound, L"C:\\bin\\"}, L"C:\\work\\Tolvane.exe"),
      "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\bin\\, and in the "
      "folders on PATH. Put Tolvane.exe in C:\\bin\\ or in a folder on PATH. The Tolvane.exe beside "
      "the program, C:\\work\\Tolvane.exe, was passed over: the launcher never runs one that came "

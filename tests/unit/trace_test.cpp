@@ -142,6 +142,29 @@ const TraceCase TraceCases[] = {
       "trace: cannot enter the folder C:\\gone\\: The system cannot find the file specified. "
       "(error 2); the interpreter runs in C:\\start",
       "trace: interpreter's folder: C:\\start"}},
+    // Windows' reason for the folder itself, not that of the calls made after it for its short form.
+    {"a folder that cannot be entered, nor its short form read",
+     [](FakePlatform& platform) {
+       platform.failingLookups["SetCurrentDirectoryA"] = ERROR_ACCESS_DENIED;
+       platform.failingLookups["GetShortPathNameW"] = ERROR_BAD_NETPATH;
+     },
+     {"trace: cannot enter the folder C:\\work\\: Access is denied. (error 5); the interpreter "
+      "runs in C:\\start"}},
+    {"a folder entered by its characters that cannot be entered",
+     [](FakePlatform& platform) {
+       platform.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz\\b.bas";
+       platform.files.shortNames = false;
+       platform.files.AddFile(L"C:\\\u0141ukasz\\b.bas");
+       platform.failingLookups["SetCurrentDirectoryW"] = ERROR_ACCESS_DENIED;
+     },
+     {"trace: cannot enter the folder by its characters: C:\\{U+0141}ukasz\\: Access is denied. "
+      "(error 5)",
+      "trace: exit status 2"}},
+    {"an interpreter that cannot be looked at",
+     [](FakePlatform& platform) { platform.failingLookups["GetFileAttributesA"] = ERROR_ACCESS_DENIED; },
+     {"trace: interpreter: C:\\bin\\Tolvane.exe (the launcher's folder): cannot be looked at: "
+      "Access is denied. (error 5)",
+      "trace: exit status 2"}},
     {"a relative name that names another file from the program's folder",
      [](FakePlatform& platform) {
        platform.commandLine = R"(TolvaneLauncher.exe sub\demo.bas)";

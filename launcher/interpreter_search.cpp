@@ -1,0 +1,229 @@
+#include "launcher/interpreter_search.h"
+
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "launcher/paths.h"
+#include "launcher/trace.h"
+#include "platform/error_report.h"
+#include "platform/fetch_text.h"
+#include "platform/path_syntax.h"
+#include "platform/text.h"
+
+namespace {
+
+std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
+  return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
+    return platform.GetEnvironmentVariableW(name, buffer, size);
+  });
+}
+
+// The launcher's own folder: path in the form of AnsiPathOf, to search, and name as the user knows
+// it, to tell; both empty when it is not searched.
+struct LauncherFolder {
+  std::wstring path;
+  std::wstring name;
+};
+
+// The launcher's own folder, when it is a fully qualified one. Anything else is left out, never
+// looked for from the working folder.
+LauncherFolder LauncherFolderOf(Platform& platform) {
+  const std::wstring launcher = FetchText<WCHAR>(
+      [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
+  const std::wstring name = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
+  if (!IsFullyQualified(launcher)) {
+    Trace(platform, {L"interpreter: the launcher's folder ", name, L" is left out: not a full path"});
+    return {};
+  }
+  const std::wstring path = FolderPartOf(PathOrNone(AnsiPathOf(platform, launcher)));
+  if (path.empty()) {
+    Trace(platform, {L"interpreter: the launcher's folder ", name,
+                     L" is left out: the code page cannot name it exactly, nor its short form"});
+    return {};
+  }
+  return {path, name};
+}
+
+// The entries of a PATH value, in order and without their quotes.
+std::vector<std::wstring_view> PathEntries(std::wstring_view pathVariable) {
+  std::vector<std::wstring_view> entries;
+  while (!pathVariable.empty()) {
+    const std::size_t end = pathVariable.find(L';');
+    std::wstring_view entry = pathVariable.substr(0, end);
+    pathVariable.remove_prefix(end == std::wstring_view::npos ? pathVariable.size() : end + 1);
+    if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') {
+      entry = entry.substr(1, entry.size() - 2);
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// What a folder answers for the program: none there; the program; or why it cannot be had, which
+// is one that cannot be started, or one that Windows would not let be looked at.
+struct NotThere {};
+using Candidate = std::variant<NotThere, ProgramFile, Refusal>;
+
+// The file called name in folder; where says, for the trace, how the folder came to be searched.
+Candidate CandidateIn(Platform& platform, std::wstring folder, const std::wstring& name,
+                      const wchar_t* where) {
+  if (FolderPartOf(folder).size() != folder.size()) folder += L'\\';
+  const std::wstring file = folder + name;
+  const auto trace = [&](const std::wstring_view what) {
+    Trace(platform, {L"interpreter: ", file, L" (", where, L"): ", what});
+  };
+  // The bytes for the ANSI functions. Too long for them (counted in bytes, which are never fewer
+  // than the characters), it is checked and started by its short form.
+  std::optional<std::string> path = ExactAnsiOf(platform, file);
+  std::wstring shortForm;
+  if (!path || path->size() >= MAX_PATH) {
+    shortForm = PathOrNone(ShortAnsiPathOf(platform, file));
+    path = shortForm.empty() ? std::nullopt : ExactAnsiOf(platform, shortForm);
+  }
+  if (!path) {
+    // Only a wide function tells whether it is there at all.
+    if (PlatformLongPathOf(platform, file).empty()) {
+      trace(L"not there");
+      return NotThere{};
+    }
+    trace(L"passed over: too long for the ANSI functions, and it has no short form");
+    return Refusal{Reason::ProgramTooDeep, file};
+  }
+  const DWORD attributes = platform.GetFileAttributesA(path->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = platform.GetLastError();
+    if (CannotBeThere(error)) {
+      trace(L"not there");
+      return NotThere{};
+    }
+    // A folder that the user may not search, a share that refuses, a network that has gone: the
+    // file may well be there, and the user is told so, not sent to put it where it is.
+    if (Tracing(platform)) trace(L"cannot be looked at: " + ErrorText(platform, error, file));
+    return Refusal{Reason::ProgramUnreachable, file, error};
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    trace(L"passed over: a folder");
+    return NotThere{};
+  }
+  if (Tracing(platform)) {
+    trace(shortForm.empty() ? std::wstring(L"taken") : L"taken, by its short form " + shortForm);
+  }
+  return ProgramFile{std::move(*path), file};
+}
+
+// The near misses of the program called name in folder (which ends in a separator), in the order
+// of their names; none when the folder cannot be listed whole, since they are advice only.
+std::vector<NearMissFile> NearMissesOf(Platform& platform, const std::wstring& folder,
+                                       const std::wstring& name) {
+  std::vector<NearMissFile> nearMisses;
+  const auto listing = ListingOf(platform, folder);
+  const auto* entries = std::get_if<std::vector<ListedEntry>>(&listing);
+  if (entries == nullptr) return nearMisses;
+  for (const ListedEntry& entry : *entries) {
+    const std::wstring_view entryName = entry.name;
+    if (entryName.size() < name.size() ||
+        !SameName(platform, entryName.substr(0, name.size()), name)) {
+      continue;
+    }
+    NearMiss kind = NearMiss::Folder;
+    if (entryName.size() > name.size()) {
+      if (entry.folder) continue;
+      // Explorer names a shortcut "Tolvane.exe - Shortcut.lnk".
+      const std::wstring_view lnk = L".lnk";
+      kind = entryName.size() >= name.size() + lnk.size() &&
+                     SameName(platform, entryName.substr(entryName.size() - lnk.size()), lnk)
+                 ? NearMiss::Shortcut
+                 : NearMiss::OtherName;
+    } else if (!entry.folder) {
+      continue;
+    }
+    // In the order of their names, whatever the order of the listing.
+    std::wstring path = folder + entry.name;
+    auto at = nearMisses.begin();
+    while (at != nearMisses.end() && at->path < path) ++at;
+    nearMisses.insert(at, {kind, std::move(path)});
+  }
+  for (const NearMissFile& nearMiss : nearMisses) {
+    if (nearMiss.kind == NearMiss::Folder) continue;  // the search has said so
+    Trace(platform, {L"interpreter: ", nearMiss.path, L" (the launcher's folder): not taken: ",
+                     nearMiss.kind == NearMiss::Shortcut ? L"a shortcut, which is not followed, to "
+                                                         : L"its name is not ",
+                     name});
+  }
+  return nearMisses;
+}
+
+// The program is in no folder searched: where it was looked for, the one beside the program in
+// programFolder that was passed over, when there is one, and what the launcher's folder holds that
+// a user may take for it.
+Refusal NotFound(Platform& platform, const std::wstring& name, const std::wstring& launcherFolder,
+                 const std::wstring& programFolder) {
+  Refusal refusal{launcherFolder.empty() ? Reason::NotFoundOnPath : Reason::NotFound,
+                  launcherFolder};
+  std::wstring beside = programFolder + name;
+  const DWORD attributes =
+      programFolder.empty() ? INVALID_FILE_ATTRIBUTES
+                            : platform.GetFileAttributesW(ExtendedLengthPathOf(beside).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    refusal.passedOver = std::move(beside);
+    Trace(platform, {L"interpreter: ", refusal.passedOver,
+                     L" (beside the program): passed over, the program's folder is not searched"});
+  }
+  if (!launcherFolder.empty()) refusal.nearMisses = NearMissesOf(platform, launcherFolder, name);
+  return refusal;
+}
+
+}  // namespace
+
+Found<ProgramFile> ProgramFileOf(Platform& platform, const std::wstring& name,
+                                 const std::wstring& programFolder) {
+  // The first file that Windows would not let be looked at, told when no folder has the program.
+  std::optional<Refusal> unreachable;
+  // Whether the search ends with what the folder answered: the program, or one that cannot be
+  // started.
+  const auto ends = [&](Candidate& candidate) {
+    Refusal* refusal = std::get_if<Refusal>(&candidate);
+    if (refusal != nullptr && refusal->reason == Reason::ProgramUnreachable) {
+      if (!unreachable) unreachable = std::move(*refusal);
+      return false;
+    }
+    return !std::holds_alternative<NotThere>(candidate);
+  };
+  const auto answer = [](Candidate& candidate) -> Found<ProgramFile> {
+    if (ProgramFile* file = std::get_if<ProgramFile>(&candidate)) return std::move(*file);
+    return std::move(std::get<Refusal>(candidate));
+  };
+  // PATH is read only when the launcher's folder lacks the file.
+  const LauncherFolder launcher = LauncherFolderOf(platform);
+  if (!launcher.path.empty()) {
+    Candidate candidate = CandidateIn(platform, launcher.path, name, L"the launcher's folder");
+    if (ends(candidate)) return answer(candidate);
+  }
+  const std::wstring pathVariable = EnvironmentVariable(platform, L"PATH");
+  for (const std::wstring_view entry : PathEntries(pathVariable)) {
+    if (!IsFullyQualified(entry)) {
+      if (!entry.empty()) {
+        Trace(platform, {L"interpreter: PATH entry ", entry,
+                         L" left out: not a full path, it would name a folder below the "
+                         L"program's"});
+      }
+      continue;
+    }
+    // Taken as a folder, which the path of a program in it passes through: Windows drops every
+    // trailing dot and space of a last part, and one dot of a folder's name.
+    std::wstring folderForm(entry);
+    if (!IsSeparator(folderForm.back())) folderForm += L'\\';
+    const std::wstring folder = PathOrNone(AnsiPathOf(platform, folderForm));
+    if (folder.empty()) {
+      Trace(platform, {L"interpreter: PATH entry ", entry,
+                       L" left out: the code page cannot name it exactly, nor its short form"});
+      continue;
+    }
+    Candidate candidate = CandidateIn(platform, folder, name, L"on PATH");
+    if (ends(candidate)) return answer(candidate);
+  }
+  if (unreachable) return std::move(*unreachable);
+  return NotFound(platform, name, launcher.name, programFolder);
+}
