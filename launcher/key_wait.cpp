@@ -34,6 +34,11 @@ HANDLE InputToWaitOn(Platform& platform, DWORD status) {
   if (!platform.GetConsoleMode(input, &mode)) {
     return NoWait(platform, L"standard input is not the console");
   }
+  // The line that asks for the key must reach the window too, where a file or a pipe would keep it
+  // from the person asked.
+  if (!platform.GetConsoleMode(platform.GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    return NoWait(platform, L"standard output is not the console");
+  }
   return PersonCanAnswer(platform, KeyWait) ? input : nullptr;
 }
 

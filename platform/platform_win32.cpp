@@ -63,8 +63,11 @@ int ShowBox(const char* name, Arguments... arguments) {
   ULONG_PTR cookie = 0;
   const bool active = context != INVALID_HANDLE_VALUE && ::ActivateActCtx(context, &cookie);
   const int result = messageBox(arguments...);
+  // The box's own error, for a box that could not be shown, outlives the manifest's release.
+  const DWORD error = ::GetLastError();
   if (active) ::DeactivateActCtx(0, cookie);
   if (context != INVALID_HANDLE_VALUE) ::ReleaseActCtx(context);
+  ::SetLastError(error);
   return result;
 }
 
