@@ -74,6 +74,17 @@ Candidate CandidateIn(Platform& platform, std::wstring folder, const std::wstrin
   const auto trace = [&](const std::wstring_view what) {
     Trace(platform, {L"interpreter: ", file, L" (", where, L"): ", what});
   };
+  // A lookup that failed with error: only an answer that no file can be there says that it is not.
+  // A folder that the user may not search, a share that refuses, a network that has gone: the file
+  // may well be there, and the user is told so, not sent to put it where it is.
+  const auto lookupFailed = [&](DWORD error) -> Candidate {
+    if (CannotBeThere(error)) {
+      trace(L"not there");
+      return NotThere{};
+    }
+    if (Tracing(platform)) trace(L"cannot be looked at: " + ErrorText(platform, error, file));
+    return Refusal{Reason::ProgramUnreachable, file, error};
+  };
   // The bytes for the ANSI functions. Too long for them (counted in bytes, which are never fewer
   // than the characters), it is checked and started by its short form.
   std::optional<std::string> path = ExactAnsiOf(platform, file);
@@ -84,25 +95,13 @@ Candidate CandidateIn(Platform& platform, std::wstring folder, const std::wstrin
   }
   if (!path) {
     // Only a wide function tells whether it is there at all.
-    if (PlatformLongPathOf(platform, file).empty()) {
-      trace(L"not there");
-      return NotThere{};
-    }
+    DWORD error = ERROR_SUCCESS;
+    if (PlatformLongPathOf(platform, file, &error).empty()) return lookupFailed(error);
     trace(L"passed over: too long for the ANSI functions, and it has no short form");
     return Refusal{Reason::ProgramTooDeep, file};
   }
   const DWORD attributes = platform.GetFileAttributesA(path->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = platform.GetLastError();
-    if (CannotBeThere(error)) {
-      trace(L"not there");
-      return NotThere{};
-    }
-    // A folder that the user may not search, a share that refuses, a network that has gone: the
-    // file may well be there, and the user is told so, not sent to put it where it is.
-    if (Tracing(platform)) trace(L"cannot be looked at: " + ErrorText(platform, error, file));
-    return Refusal{Reason::ProgramUnreachable, file, error};
-  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return lookupFailed(platform.GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     trace(L"passed over: a folder");
     return NotThere{};

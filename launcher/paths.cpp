@@ -56,9 +56,11 @@ std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path) {
   });
 }
 
-std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path) {
+std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path, DWORD* error) {
   return FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
-    return platform.GetLongPathNameW(path.c_str(), buffer, size);
+    const DWORD length = platform.GetLongPathNameW(path.c_str(), buffer, size);
+    if (length == 0 && error != nullptr) *error = platform.GetLastError();
+    return length;
   });
 }
 

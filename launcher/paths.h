@@ -13,9 +13,10 @@
 #include "platform/platform.h"
 
 // The platform's full and long forms of a path, in UTF-16 and at any length; empty when it has none
-// (the long form only of what exists).
+// (the long form only of what exists), and then Windows' reason in error, where one is asked for.
 std::wstring PlatformFullPathOf(Platform& platform, const std::wstring& path);
-std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path);
+std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path,
+                                DWORD* error = nullptr);
 
 constexpr const WCHAR* FolderDelimiters = L"\\:";
 

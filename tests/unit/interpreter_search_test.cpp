@@ -130,6 +130,13 @@ TEST(ProgramFileOfTest, ALongPathIsTakenByItsShortForm) {
     EXPECT_EQ(Utf8(WordsOf(platform, std::get<Refusal>(unstartable))),
               "Cannot start " + Utf8(file) +
                   ": its path is 260 characters or more, and it has no short form to start it by");
+    // Where Windows will not let it be looked at, it may well be there: it cannot be reached.
+    platform.failingLookups["GetLongPathNameW"] = ERROR_ACCESS_DENIED;
+    const Found<ProgramFile> unreachable = ProgramFileOf(platform, L"Tolvane.exe", L"");
+    ASSERT_TRUE(std::holds_alternative<Refusal>(unreachable));
+    EXPECT_EQ(std::get<Refusal>(unreachable).reason, Reason::ProgramUnreachable);
+    EXPECT_EQ(std::get<Refusal>(unreachable).subject, file);
+    platform.failingLookups.clear();
     // And where there is none at all, nothing is found.
     platform.files.Remove(file);
     const Found<ProgramFile> none = ProgramFileOf(platform, L"Tolvane.exe", L"");
