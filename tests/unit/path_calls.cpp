@@ -146,6 +146,14 @@ const PathCallRow PathCallRows[] = {
      LR"(\\?\X:\w\Case.bas.)", LR"(\\?\X:\w\<Case.bas.>)",
      "Wine reads no short name in an extended-length path"},
     {"no such file", PathCall::LongPath, LR"(X:\w\none.bas)", L"error 2"},
+    // Its errors tell, as a lookup's do, whether the interpreter can be there at all: each of these
+    // means that no file is. Wine's conformance tests of GetLongPathName (dlls/kernel32/tests/
+    // path.c) allow Windows ERROR_PATH_NOT_FOUND or ERROR_FILE_NOT_FOUND below a folder that is not
+    // there, and ERROR_INVALID_NAME or ERROR_FILE_NOT_FOUND for a name that no file can have; the
+    // rows hold the second of each, which Wine gives, and windows-check.exe says which a Windows
+    // gives.
+    {"no such folder", PathCall::LongPath, LR"(X:\none\x.bas)", L"error 2"},
+    {"a bar", PathCall::LongPath, LR"(X:\w\a|b.bas)", L"error 2"},
 
     // Whether a file is there.
     {"a file", PathCall::Attributes, LR"(X:\w\Case.bas)", L"file"},
