@@ -1,7 +1,8 @@
 """A program that fails, in a console window of the launcher's own as a drop gives it: the window
 stays, with the interpreter's words and a line with its status, until a key is pressed in it; the
-launcher then ends with status 0. A program that succeeded or that Ctrl+C ended, a console without a
-window and output to files from a shell end at once, as before."""
+launcher then ends with status 0, also inside a job of another program's. A program that succeeded
+or that Ctrl+C ended, a console without a window, a window station that nobody sees and output to
+files from a shell end at once, as before."""
 
 import os
 import signal
@@ -17,6 +18,9 @@ SESSIONS = ("desktop",)
 CREATE_NO_WINDOW = 0x08000000
 VK_A = 0x41
 STATUS_CONTROL_C_EXIT = 0xC000013A
+# The limits of a job around the launcher that lets its programs break away, on request and silently.
+JOB_OBJECT_LIMIT_BREAKAWAY_OK = 0x800
+JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK = 0x1000
 
 
 def rows_of(text, width):
@@ -44,11 +48,14 @@ class FailedProgramTest(unittest.TestCase):
                               timeout=timeout, check=False)
         return done.returncode, done.stdout.decode()
 
-    def start(self, flags, status):
-        """Starts the launcher on demo.bas with these creation flags, its standard handles its
-        console's, the stand-in ending with status; returns process_tool's process, which ends with
-        the launcher's exit status. A launcher left waiting by a failed test is ended."""
-        command = ["wine", str(BUILD / "process_tool.exe"), "start", "--flags", f"{flags:x}",
+    def start(self, flags, status, *options):
+        """Starts the launcher on demo.bas with these creation flags and process_tool's options (a
+        job around it, a window station), its standard handles its console's, the stand-in ending
+        with status; returns process_tool's process, which ends with the launcher's exit status. A
+        launcher left waiting by a failed test is ended."""
+        for stale in (self.started, self.ids):
+            stale.unlink(missing_ok=True)
+        command = ["wine", str(BUILD / "process_tool.exe"), "start", *options, "--flags", f"{flags:x}",
                    "--report", windows_path(self.started), windows_path(self.layout.launcher),
                    f"TolvaneLauncher.exe {self.demo}".encode(CODEC).hex()]
         starter = subprocess.Popen(
@@ -95,7 +102,17 @@ class FailedProgramTest(unittest.TestCase):
             self.fail("the launcher waited")
 
     def test_the_window_stays_with_the_interpreters_words_until_a_key_is_pressed(self):
-        starter = self.start(CREATE_NEW_CONSOLE, 18)
+        # As a drop starts it, and inside a job of another program's, as schedulers and services
+        # start programs: the launcher's own job, and its console handler, then stand beside it.
+        allowing = JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK
+        for what, options in (("as a drop starts it", ()),
+                              ("in a job that forbids breaking away", ("--job", "0")),
+                              ("in a job that lets programs break away, silently too",
+                               ("--job", f"{allowing:x}"))):
+            with self.subTest(what):
+                self.assertWaitsForAKey(self.start(CREATE_NEW_CONSOLE, 18, *options))
+
+    def assertWaitsForAKey(self, starter):
         launcher = self.first_line(self.started, "start of the launcher").split()[1]
         interpreter = self.first_line(self.ids, "start of the interpreter")
         self.assertEqual(self.tool("gone", interpreter, "30000")[0], 0, "the interpreter runs on")
@@ -119,8 +136,13 @@ class FailedProgramTest(unittest.TestCase):
             with self.subTest(f"{status:#x}"):
                 self.assertEndsAtOnce(self.start(CREATE_NEW_CONSOLE, status))
 
-    def test_a_failed_program_in_a_console_without_a_window_ends_at_once(self):
-        self.assertEndsAtOnce(self.start(CREATE_NO_WINDOW, 18))
+    def test_a_failed_program_where_nobody_can_see_the_window_ends_at_once(self):
+        for what, flags, options in (
+                ("a console without a window", CREATE_NO_WINDOW, ()),
+                ("a window station that is not visible", CREATE_NEW_CONSOLE,
+                 ("--station", "TolvaneUnseen"))):
+            with self.subTest(what):
+                self.assertEndsAtOnce(self.start(flags, 18, *options))
 
     def test_a_failed_program_from_a_shell_with_output_to_files_ends_at_once(self):
         output = self.layout.root / "output.txt"
