@@ -67,7 +67,8 @@ std::optional<NamedEntry> EntryOf(Platform& platform, const std::vector<ListedEn
                    named->shortName.empty() ? named->name : named->shortName, false};
   for (const ListedEntry& other : entries) {
     entry.shortNameBorne = entry.shortNameBorne ||
-                           (other.name != entry.name && SameName(platform, other.name, entry.shortName));
+                           (other.name != entry.name &&
+                            SameName(platform, other.name, entry.shortName));
   }
   return entry;
 }
@@ -218,7 +219,7 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
 // folder, which the launcher enters by its characters; otherwise nothing can name it to the
 // interpreter.
 Found<ProgramPath> ThroughItsFolder(Platform& platform, const std::wstring& name,
-                                                    const std::wstring& full) {
+                                    const std::wstring& full) {
   const std::size_t cut = full.rfind(L'\\') + 1;
   std::wstring fileName = full.substr(cut);
   if (fileName.empty() || !ExactAnsiLengthOf(platform, fileName)) {
