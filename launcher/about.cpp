@@ -5,6 +5,7 @@
 
 #include "launcher/trace.h"
 #include "platform/error_report.h"
+#include "platform/language.h"
 #include "platform/text.h"
 
 namespace {
@@ -71,6 +72,26 @@ void AddWindowsVersion(Platform& platform, std::wstring& line) {
   }
 }
 
+// The language the user's words are in, why, and whether standard error shows it.
+void TraceLanguage(Platform& platform) {
+  const LanguageChoice choice = UserLanguageChoice(platform);
+  const Speech speech = SpeechOn(platform, platform.GetStdHandle(STD_ERROR_HANDLE));
+  std::wstring line = L"language: ";
+  line += choice.language->name;
+  line += L" (";
+  line += choice.language->tag;
+  line += L"), ";
+  line += choice.why;
+  if (speech.language != choice.language->id) {
+    line += L"; standard error in English: its code page ";
+    line += DecimalText(speech.codePage);
+    line += L" lacks characters of the ";
+    line += choice.language->name;
+    line += L" words";
+  }
+  Trace(platform, {line});
+}
+
 }  // namespace
 
 void TraceAbout(Platform& platform) {
@@ -89,4 +110,5 @@ void TraceAbout(Platform& platform) {
     line += L", no console";
   }
   Trace(platform, {line});
+  TraceLanguage(platform);
 }

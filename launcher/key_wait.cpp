@@ -8,7 +8,9 @@
 #include "launcher/session.h"
 #include "launcher/trace.h"
 #include "platform/error_report.h"
+#include "platform/language.h"
 #include "platform/text.h"
+#include "platform/words.h"
 
 namespace {
 
@@ -81,17 +83,14 @@ void WaitForKeyPress(Platform& platform, HANDLE input) {
 void WaitForKeyAfterFailure(Platform& platform, StandardOutput& output, DWORD interpreterStatus) {
   const HANDLE input = InputToWaitOn(platform, interpreterStatus);
   if (input == nullptr) return;
-  std::wstring line = InterpreterProgram;
-  line += L" ended with status ";
-  line += DecimalText(interpreterStatus);
-  // A status from 0x80000000 up is read as a Windows status, in hex.
-  if (interpreterStatus >= 0x80000000) {
-    line += L" (";
-    line += HexText(interpreterStatus);
-    line += L")";
-  }
-  line += L". Press a key to close this window.";
-  output.WriteLine(line);
+  // A status from 0x80000000 up is read as a Windows status, in hex too.
+  const Word words =
+      interpreterStatus >= 0x80000000 ? Word::KeyAfterWindowsStatus : Word::KeyAfterStatus;
+  const Speech speech = SpeechOn(platform, platform.GetStdHandle(STD_OUTPUT_HANDLE));
+  output.WriteLine(Filled(SentenceOf(platform, words, speech.language),
+                          {{L"interpreter", InterpreterProgram},
+                           {L"decimal", DecimalText(interpreterStatus)},
+                           {L"status", HexText(interpreterStatus)}}));
   output.Flush();
   if (!platform.FlushConsoleInputBuffer(input) && Tracing(platform)) {
     Trace(platform, {L"the keys typed while the interpreter ran stay: ",

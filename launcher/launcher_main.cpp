@@ -79,7 +79,7 @@ std::optional<Refusal> RunInterpreter(Platform& platform, StandardOutput& output
   if (loaderError != ERROR_SUCCESS) {
     return Refusal{Reason::LoaderStatus, interpreter.found, loaderError, interpreterStatus};
   }
-  if (ExceptionNameOf(interpreterStatus) != nullptr) {
+  if (CrashWordsOf(interpreterStatus)) {
     return Refusal{Reason::Crashed, interpreter.found, ERROR_SUCCESS, interpreterStatus};
   }
   WaitForKeyAfterFailure(platform, output, interpreterStatus);

@@ -8,173 +8,121 @@
 
 namespace {
 
-// The words of each reason, where %n stands for the subject, %i for the interpreter's name, %c for
-// the code page, %e for the platform's description of the error, %s for the exit status and %x for
-// the exception it stands for. Each begins as its heading in README.txt, which explains it.
-struct Words {
-  Reason reason;
-  const wchar_t* text;
-};
+// The sentence of each reason, by its number in every language's string table (launcher/words):
+// a reason without words does not build. A crash has a sentence for each exception's status.
+Word WordOf(const Refusal& refusal) {
+  switch (refusal.reason) {
+    case Reason::NoShortName: return Word::NoShortName;
+    case Reason::ShortNameUnreadable: return Word::ShortNameUnreadable;
+    case Reason::ShortNameOfAnother: return Word::ShortNameOfAnother;
+    case Reason::ShortNameNotExact: return Word::ShortNameNotExact;
+    case Reason::DriveWithoutShortNames: return Word::DriveWithoutShortNames;
+    case Reason::DroppedDotOrSpace: return Word::DroppedDotOrSpace;
+    case Reason::Device: return Word::Device;
+    case Reason::LookupFailed: return Word::LookupFailed;
+    case Reason::FileTooDeep: return Word::FileTooDeep;
+    case Reason::NotFound: return Word::NotFound;
+    case Reason::NotFoundOnPath: return Word::NotFoundOnPath;
+    case Reason::ProgramTooDeep: return Word::ProgramTooDeep;
+    case Reason::StartFailed: return Word::StartFailed;
+    case Reason::NotAProgram: return Word::NotAProgram;
+    case Reason::LoaderStatus: return Word::LoaderStatus;
+    case Reason::Crashed: return *CrashWordsOf(refusal.status);
+    case Reason::WaitFailed: return Word::WaitFailed;
+    case Reason::WaitFailedInJob: return Word::WaitFailedInJob;
+    case Reason::ExitStatusUnread: return Word::ExitStatusUnread;
+    case Reason::FolderNotEntered: return Word::FolderNotEntered;
+    case Reason::ProgramUnreachable: return Word::ProgramUnreachable;
+    case Reason::ArgumentNotExact: return Word::ArgumentNotExact;
+  }
+  return Word::StartFailed;  // no reason has another value
+}
 
-constexpr Words Table[] = {
-    {Reason::NoShortName,
-     L"Cannot run %n: its name cannot be written in code page %c, and it has no short name"},
-    {Reason::ShortNameUnreadable,
-     L"Cannot run %n: its name cannot be written in code page %c, and its short name cannot be "
-     L"read: %e"},
-    {Reason::ShortNameOfAnother,
-     L"Cannot run %n: its name cannot be written in code page %c, and its short name names another "
-     L"file"},
-    {Reason::ShortNameNotExact,
-     L"Cannot run %n: its name cannot be written in code page %c, nor can its short name"},
-    {Reason::DriveWithoutShortNames,
-     L"Cannot run %n: its name cannot be written in code page %c, and its drive keeps no short "
-     L"names. Copy it into a folder such as C:\\BASIC, or give it a name of the code page's "
-     L"characters"},
-    {Reason::DroppedDotOrSpace,
-     L"Cannot run %n: its name ends in a dot or a space, which Windows drops"},
-    {Reason::Device, L"Cannot run %n: it names a device, not a file"},
-    {Reason::LookupFailed, L"Cannot run %n: Windows cannot tell which file it names: %e"},
-    {Reason::FileTooDeep,
-     L"Cannot run %n: its path is too long for the interpreter, and it has no short form"},
-    {Reason::NotFound,
-     L"Cannot find %i: it was looked for in the launcher's folder, %n, and in the folders on PATH. "
-     L"Put %i in %n or in a folder on PATH."},
-    {Reason::NotFoundOnPath,
-     L"Cannot find %i: it was looked for in the folders on PATH, the launcher's own folder having "
-     L"no name that can be searched. Put %i in a folder on PATH."},
-    {Reason::ProgramTooDeep,
-     L"Cannot start %n: its path is 260 characters or more, and it has no short form to start it "
-     L"by"},
-    {Reason::StartFailed, L"Cannot start %n: %e"},
-    {Reason::NotAProgram,
-     L"Cannot start %n: it is not a program that Windows can run. Put the Tolvane interpreter "
-     L"for 32-bit Windows in its place."},
-    {Reason::LoaderStatus, L"%n ended with %s: %e"},
-    {Reason::Crashed, L"%n crashed with exception %s, %x, while it ran the program"},
-    {Reason::WaitFailed, L"Cannot wait for %n to end, so it is left running: %e"},
-    {Reason::WaitFailedInJob, L"Cannot wait for %n to end, and it ends with the launcher: %e"},
-    {Reason::ExitStatusUnread,
-     L"Cannot tell how %n ended: its exit status cannot be read, so a failure or a crash may have "
-     L"gone untold: %e"},
-    {Reason::FolderNotEntered,
-     L"Cannot enter %n, the program's folder: %e Copy the program into a folder such as C:\\BASIC, "
-     L"and drop the copy."},
-    {Reason::ProgramUnreachable,
-     L"Cannot reach %n: %e Ask whoever looks after the computer for access to it, or put %i in a "
-     L"folder that you can read."},
-    {Reason::ArgumentNotExact,
-     L"Cannot run %n: its name cannot be written in code page %c, in any form that the interpreter "
-     L"can be given"},
-};
+Word WordOf(NearMiss kind) {
+  switch (kind) {
+    case NearMiss::OtherName: return Word::NearMissOtherName;
+    case NearMiss::Folder: return Word::NearMissFolder;
+    case NearMiss::Shortcut: return Word::NearMissShortcut;
+  }
+  return Word::NearMissOtherName;  // no near miss has another value
+}
 
 // The statuses with which Windows ends a program that an exception stopped.
 struct Exception {
   DWORD status;
-  const wchar_t* name;
+  Word words;
 };
 
 constexpr Exception Exceptions[] = {
-    {0x80000002, L"a misaligned access"},
-    {0x80000003, L"a breakpoint"},
-    {0xC0000005, L"an access violation"},
-    {0xC0000006, L"a page that could not be read in"},
-    {0xC000001D, L"an illegal instruction"},
-    {0xC0000025, L"an exception that cannot be continued"},
-    {0xC000008C, L"an array index out of bounds"},
-    {0xC000008D, L"a floating-point denormal operand"},
-    {0xC000008E, L"a floating-point division by zero"},
-    {0xC000008F, L"an inexact floating-point result"},
-    {0xC0000090, L"an invalid floating-point operation"},
-    {0xC0000091, L"a floating-point overflow"},
-    {0xC0000092, L"a floating-point stack check"},
-    {0xC0000093, L"a floating-point underflow"},
-    {0xC0000094, L"an integer division by zero"},
-    {0xC0000095, L"an integer overflow"},
-    {0xC0000096, L"a privileged instruction"},
-    {0xC00000FD, L"a stack overflow"},
-    {0xC0000374, L"a corrupted heap"},
-    {0xC0000409, L"a stack buffer overrun or a fast fail"},
-    {0xC0000417, L"an invalid parameter passed to the C runtime"},
-    {0xC0000420, L"an assertion failure"},
+    {0x80000002, Word::CrashedMisalignedAccess},
+    {0x80000003, Word::CrashedBreakpoint},
+    {0xC0000005, Word::CrashedAccessViolation},
+    {0xC0000006, Word::CrashedInPageError},
+    {0xC000001D, Word::CrashedIllegalInstruction},
+    {0xC0000025, Word::CrashedNoncontinuable},
+    {0xC000008C, Word::CrashedArrayBounds},
+    {0xC000008D, Word::CrashedFloatDenormal},
+    {0xC000008E, Word::CrashedFloatDivideByZero},
+    {0xC000008F, Word::CrashedFloatInexact},
+    {0xC0000090, Word::CrashedFloatInvalid},
+    {0xC0000091, Word::CrashedFloatOverflow},
+    {0xC0000092, Word::CrashedFloatStackCheck},
+    {0xC0000093, Word::CrashedFloatUnderflow},
+    {0xC0000094, Word::CrashedIntegerDivideByZero},
+    {0xC0000095, Word::CrashedIntegerOverflow},
+    {0xC0000096, Word::CrashedPrivilegedInstruction},
+    {0xC00000FD, Word::CrashedStackOverflow},
+    {0xC0000374, Word::CrashedHeapCorruption},
+    {0xC0000409, Word::CrashedStackBufferOverrun},
+    {0xC0000417, Word::CrashedInvalidCrtParameter},
+    {0xC0000420, Word::CrashedAssertionFailure},
 };
 
-// Added when a program was passed over, where %p stands for it.
-constexpr const wchar_t* PassedOverWords =
-    L" The %i beside the program, %p, was passed over: the launcher never runs one that came with a "
-    L"program.";
-
-// Added for each near miss, where %m stands for it.
-struct NearMissWords {
-  NearMiss kind;
-  const wchar_t* text;
-};
-
-constexpr NearMissWords NearMissTable[] = {
-    {NearMiss::OtherName,
-     L" %m is there, but its name is not %i: if it is the interpreter, rename it to %i (Explorer "
-     L"can hide the .exe at the end of a name)."},
-    {NearMiss::Folder,
-     L" %m is a folder, not the program: rename or remove the folder, and put the file %i there in "
-     L"its place."},
-    {NearMiss::Shortcut,
-     L" %m is a shortcut, which the launcher does not follow: put the file %i itself there."},
-};
-
-// The words with each % and letter replaced by what it stands for, %m by nearMiss.
-std::wstring Filled(Platform& platform, const Refusal& refusal, const std::wstring& words,
-                    const std::wstring& nearMiss) {
-  std::wstring result;
-  for (const wchar_t* text = words.c_str(); *text != L'\0'; ++text) {
-    if (*text != L'%' || text[1] == L'\0') {
-      result += *text;
-      continue;
-    }
-    switch (*++text) {
-      case L'n': result += refusal.subject; break;
-      case L'i': result += InterpreterProgram; break;
-      case L'p': result += refusal.passedOver; break;
-      case L'm': result += nearMiss; break;
-      case L'c': result += DecimalText(platform.GetACP()); break;
-      case L'e': result += ErrorText(platform, refusal.error, refusal.subject); break;
-      case L's': result += HexText(refusal.status); break;
-      case L'x': result += ExceptionNameOf(refusal.status); break;
-      default: result += *text;
-    }
-  }
-  return result;
+// The sentence of a word with every insert a refusal can fill, and Windows' words for its error
+// only where the sentence has a place for them.
+std::wstring SentenceFor(Platform& platform, const Refusal& refusal, const Speech& speech,
+                         Word word, std::wstring_view found) {
+  const std::wstring sentence = SentenceOf(platform, word, speech.language);
+  const std::wstring reason = sentence.find(L"{reason}") != std::wstring::npos
+                                  ? ErrorWordsOf(platform, refusal.error, refusal.subject, speech)
+                                  : std::wstring();
+  return Filled(sentence, {{L"file", refusal.subject},
+                           {L"folder", refusal.subject},
+                           {L"program", refusal.subject},
+                           {L"interpreter", InterpreterProgram},
+                           {L"passedover", refusal.passedOver},
+                           {L"found", found},
+                           {L"codepage", DecimalText(platform.GetACP())},
+                           {L"reason", reason},
+                           {L"status", HexText(refusal.status)}});
 }
 
 }  // namespace
 
-const wchar_t* ExceptionNameOf(DWORD status) {
+std::optional<Word> CrashWordsOf(DWORD status) {
   for (const Exception& exception : Exceptions) {
-    if (exception.status == status) return exception.name;
+    if (exception.status == status) return exception.words;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-std::wstring WordsOf(Platform& platform, const Refusal& refusal) {
-  std::wstring words;
-  for (const Words& entry : Table) {
-    if (entry.reason == refusal.reason) words = entry.text;
+std::wstring WordsOf(Platform& platform, const Refusal& refusal, const Speech& speech) {
+  std::wstring words = SentenceFor(platform, refusal, speech, WordOf(refusal), {});
+  if (!refusal.passedOver.empty()) {
+    AddSentence(words, SentenceFor(platform, refusal, speech, Word::PassedOver, {}));
   }
-  if (!refusal.passedOver.empty()) words += PassedOverWords;
-  std::wstring result = Filled(platform, refusal, words, {});
   for (const NearMissFile& nearMiss : refusal.nearMisses) {
-    for (const NearMissWords& entry : NearMissTable) {
-      if (entry.kind == nearMiss.kind) result += Filled(platform, refusal, entry.text, nearMiss.path);
-    }
+    AddSentence(words, SentenceFor(platform, refusal, speech, WordOf(nearMiss.kind), nearMiss.path));
   }
-  return result;
+  return words;
 }
 
 DWORD Report(Platform& platform, const Refusal& refusal) {
-  const std::wstring text = WordsOf(platform, refusal);
-  WriteErrorLine(platform, text);
+  WriteErrorLine(platform, WordsOf(platform, refusal,
+                                   SpeechOn(platform, platform.GetStdHandle(STD_ERROR_HANDLE))));
   if (AloneOnConsole(platform, L"box") && PersonCanAnswer(platform, L"box")) {
-    platform.MessageBoxW(nullptr, text.c_str(), WideOf(platform, ConsoleTitle).c_str(),
-                         MB_ICONWARNING);
+    platform.MessageBoxW(nullptr, WordsOf(platform, refusal, SpeechInBox(platform)).c_str(),
+                         WideOf(platform, ConsoleTitle).c_str(), MB_ICONWARNING);
   }
   return ExitStatusRefused;
 }

@@ -2,12 +2,15 @@
 // one table, and the one way every reason is reported and ends the launch.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "platform/language.h"
 #include "platform/platform.h"
+#include "platform/words.h"
 
 // The launcher's exit status after any refusal.
 constexpr DWORD ExitStatusRefused = 2;
@@ -73,14 +76,15 @@ struct Refusal {
 template <typename Value>
 using Found = std::variant<Value, Refusal>;
 
-// What an exception status says happened, in a few words ("an access violation"); null for any
-// other status, Ctrl+C's (STATUS_CONTROL_C_EXIT) among them, which a program ends with by design.
-const wchar_t* ExceptionNameOf(DWORD status);
+// The sentence that tells of a crash with an exception's status, which names what happened ("an
+// access violation"); none for any other status, Ctrl+C's (STATUS_CONTROL_C_EXIT) among them,
+// which a program ends with by design.
+std::optional<Word> CrashWordsOf(DWORD status);
 
-// The sentence that tells the user why.
-std::wstring WordsOf(Platform& platform, const Refusal& refusal);
+// The sentences that tell the user why, in the language spoken.
+std::wstring WordsOf(Platform& platform, const Refusal& refusal, const Speech& speech);
 
-// Tells why, on standard error and, when the launcher is alone on its console and a person can
+// Tells why, in the user's language where it can be shown (language.h), on standard error and, when the launcher is alone on its console and a person can
 // answer a box (session.h), in a box too: it was started from the graphical shell, and the window
 // closes with it before anyone can read the line. A console shared with its caller stays, with the
 // line on it. Returns ExitStatusRefused.

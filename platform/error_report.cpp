@@ -12,9 +12,10 @@ constexpr DWORD LongestMessage = 32768;
 // A system message may have inserts up to %99; each gets the subject.
 constexpr int InsertCount = 99;
 
-}  // namespace
-
-std::wstring ErrorText(Platform& platform, DWORD error, const std::wstring& subject) {
+// Windows' description of the error in the language given (0 for its default), without the line
+// break it ends in; empty when it has none.
+std::wstring DescriptionOf(Platform& platform, DWORD error, const std::wstring& subject,
+                           DWORD language) {
   DWORD_PTR inserts[InsertCount];
   for (DWORD_PTR& insert : inserts) insert = reinterpret_cast<DWORD_PTR>(subject.c_str());
   std::wstring buffer;
@@ -23,14 +24,36 @@ std::wstring ErrorText(Platform& platform, DWORD error, const std::wstring& subj
   for (DWORD size = MessageBufferSize; size <= LongestMessage; size *= 2) {
     buffer.resize(size);
     length = platform.FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                     nullptr, error, 0, buffer.data(), size,
+                                     nullptr, error, language, buffer.data(), size,
                                      reinterpret_cast<va_list*>(inserts));
     if (length != 0 || platform.GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
   }
   // System messages end in a line break, which the report puts in a place of its own.
   while (length > 0 && buffer[length - 1] <= L' ') --length;
+  buffer.resize(length);
+  return buffer;
+}
+
+}  // namespace
+
+std::wstring ErrorText(Platform& platform, DWORD error, const std::wstring& subject) {
+  const std::wstring description = DescriptionOf(platform, error, subject, 0);
   const std::wstring code = L"(error " + DecimalText(error) + L")";
-  return length == 0 ? code : buffer.substr(0, length) + L" " + code;
+  return description.empty() ? code : description + L" " + code;
+}
+
+std::wstring ErrorWordsOf(Platform& platform, DWORD error, const std::wstring& subject,
+                          const Speech& speech) {
+  std::wstring description = DescriptionOf(platform, error, subject, speech.language);
+  // Where Windows lacks the language (on Windows, a language pack that is not installed), its
+  // default may be a script that the code page lacks: the code alone is then the readable part.
+  if (description.empty()) {
+    description = DescriptionOf(platform, error, subject, 0);
+    if (!CodePageHolds(platform, speech.codePage, description)) description.clear();
+  }
+  const std::wstring code = Filled(SentenceOf(platform, Word::ErrorCode, speech.language),
+                                   {{L"code", DecimalText(error)}});
+  return description.empty() ? code : description + L" " + code;
 }
 
 void WriteErrorLine(Platform& platform, const std::wstring& text) {

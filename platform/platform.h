@@ -25,12 +25,20 @@ class Platform {
   virtual DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
                                LPWSTR buffer, DWORD size, va_list* arguments) = 0;
   virtual HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) = 0;
+  // The resource in exactly the language asked: Wine ignores a thread's preferred UI languages, and
+  // a block tagged neutral would answer FindResourceW before the user's own.
+  virtual HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) = 0;
   virtual DWORD SizeofResource(HMODULE module, HRSRC resource) = 0;
   virtual HGLOBAL LoadResource(HMODULE module, HRSRC resource) = 0;
   virtual void* LockResource(HGLOBAL data) = 0;
   // The version that Windows tells a program that declares itself made for Windows 7 to 11.
   virtual BOOL GetVersionExW(OSVERSIONINFOW* version) = 0;
   virtual BOOL IsWow64Process(HANDLE process, BOOL* wow64) = 0;
+
+  // The user's UI languages, Windows' display language first: with MUI_LANGUAGE_NAME, names such
+  // as de-AT, each ended by a null and the list by another. A null buffer asks for the size.
+  virtual BOOL GetUserPreferredUILanguages(DWORD flags, ULONG* count, LPWSTR buffer,
+                                           ULONG* size) = 0;
 
   // Code pages
   virtual UINT GetACP() = 0;

@@ -113,6 +113,9 @@ class Win32Platform final : public Platform {
   HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) override {
     return ::FindResourceW(module, name, type);
   }
+  HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) override {
+    return ::FindResourceExW(module, type, name, language);
+  }
   DWORD SizeofResource(HMODULE module, HRSRC resource) override {
     return ::SizeofResource(module, resource);
   }
@@ -123,6 +126,11 @@ class Win32Platform final : public Platform {
   BOOL GetVersionExW(OSVERSIONINFOW* version) override { return ::GetVersionExW(version); }
   BOOL IsWow64Process(HANDLE process, BOOL* wow64) override {
     return ::IsWow64Process(process, wow64);
+  }
+
+  BOOL GetUserPreferredUILanguages(DWORD flags, ULONG* count, LPWSTR buffer,
+                                   ULONG* size) override {
+    return ::GetUserPreferredUILanguages(flags, count, buffer, size);
   }
 
   UINT GetACP() override { return ::GetACP(); }

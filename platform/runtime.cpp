@@ -1,6 +1,8 @@
 #include "platform/runtime.h"
 
 #include "platform/error_report.h"
+#include "platform/language.h"
+#include "platform/words.h"
 
 namespace {
 
@@ -23,8 +25,11 @@ DWORD RunWithRuntime(Platform& platform, ProgramBody body) {
     return status;
   } catch (const OutputError& failure) {
     // Standard output is the stream that failed, so the report goes to standard error.
-    WriteErrorLine(platform, L"Cannot write to standard output: " +
-                                 ErrorText(platform, failure.error, L"standard output"));
+    const Speech speech = SpeechOn(platform, platform.GetStdHandle(STD_ERROR_HANDLE));
+    const std::wstring subject = L"standard output";
+    WriteErrorLine(platform, Filled(SentenceOf(platform, Word::OutputFailed, speech.language),
+                                    {{L"reason", ErrorWordsOf(platform, failure.error, subject,
+                                                              speech)}}));
     return ExitStatusOutputFailed;
   }
 }

@@ -8,12 +8,12 @@ constexpr std::size_t LongestImage = 4;
 
 // text in the code page, or none when the call fails.
 std::optional<std::string> AnsiOf(Platform& platform, std::wstring_view text, DWORD flags,
-                                  BOOL* usedDefaultChar) {
+                                  BOOL* usedDefaultChar, UINT codePage = CP_ACP) {
   // Windows refuses to convert nothing.
   if (text.empty()) return std::string();
   std::string bytes(LongestImage * text.size(), '\0');
   const int length = platform.WideCharToMultiByte(
-      CP_ACP, flags, text.data(), static_cast<int>(text.size()), bytes.data(),
+      codePage, flags, text.data(), static_cast<int>(text.size()), bytes.data(),
       static_cast<int>(bytes.size()), nullptr, usedDefaultChar);
   if (length <= 0) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(length));
@@ -44,6 +44,16 @@ std::optional<std::string> ExactAnsiOf(Platform& platform, std::wstring_view tex
       AnsiOf(platform, text, conversion.flags, conversion.asksUsedDefault ? &usedDefaultChar : nullptr);
   if (usedDefaultChar) return std::nullopt;
   return bytes;
+}
+
+bool CodePageHolds(Platform& platform, UINT codePage, std::wstring_view text) {
+  const ExactConversion conversion =
+      ExactConversionFor(codePage == CP_ACP ? platform.GetACP() : codePage);
+  BOOL usedDefaultChar = FALSE;
+  const std::optional<std::string> bytes =
+      AnsiOf(platform, text, conversion.flags,
+             conversion.asksUsedDefault ? &usedDefaultChar : nullptr, codePage);
+  return bytes && !usedDefaultChar;
 }
 
 std::optional<std::size_t> ExactAnsiLengthOf(Platform& platform, std::wstring_view text) {

@@ -24,6 +24,10 @@ std::wstring WideOf(Platform& platform, std::string_view text);
 // character among them; none when the code page cannot hold the text.
 std::optional<std::string> ExactAnsiOf(Platform& platform, std::wstring_view text);
 
+// Whether the code page named (a console's, say, which may not be the ANSI one) has every character of
+// the text, each as itself.
+bool CodePageHolds(Platform& platform, UINT codePage, std::wstring_view text);
+
 // How many bytes ExactAnsiOf makes of text: whether the code page holds it, and how long an ANSI
 // program finds it; none when the code page cannot hold it.
 std::optional<std::size_t> ExactAnsiLengthOf(Platform& platform, std::wstring_view text);

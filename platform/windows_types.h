@@ -29,6 +29,7 @@ using LPCWSTR = const WCHAR*;
 using DWORD_PTR = std::uintptr_t;
 using HRSRC = void*;
 using HGLOBAL = void*;
+using ULONG = std::uint32_t;
 
 #define MAKEINTRESOURCEW(id) \
   reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id)))
@@ -115,6 +116,10 @@ constexpr WORD VK_RETURN = 0x0D;
 constexpr WORD VK_SHIFT = 0x10;
 constexpr WORD VK_CONTROL = 0x11;
 constexpr WORD VK_MENU = 0x12;
+
+constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+
+constexpr DWORD MUI_LANGUAGE_NAME = 0x8;
 
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
 constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x2000;

@@ -233,7 +233,9 @@ std::pair<std::string, std::string> ExpectedOutput(const DropRow& row, const Dro
   if (outcome.argument) bytes += ProgramTextOf(Written(row.file));
   std::string error;
   if (outcome.subject) {
-    error = Bytes(WordsOf(WindowsPlatform(), Refusal{outcome.refusal, Written(outcome.subject)}) +
+    // In the user's language, as the launcher speaks it to the file that holds its standard error.
+    error = Bytes(WordsOf(WindowsPlatform(), Refusal{outcome.refusal, Written(outcome.subject)},
+                          SpeechThrough(WindowsPlatform(), WindowsPlatform().GetACP())) +
                   L"\r\n");
   }
   return {bytes, error};

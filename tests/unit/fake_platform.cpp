@@ -20,6 +20,51 @@ HANDLE const ConsoleWindowHandle = reinterpret_cast<HANDLE>(0x41);
 HANDLE const WindowStationHandle = reinterpret_cast<HANDLE>(0x61);
 HRSRC const VersionResourceHandle = reinterpret_cast<HRSRC>(0x71);
 HGLOBAL const VersionDataHandle = reinterpret_cast<HGLOBAL>(0x72);
+
+// The launcher's words, as the build made them from launcher/words for its string tables.
+struct WordRow {
+  WORD language;
+  Word word;
+  const wchar_t* text;
+};
+
+constexpr WordRow WordRows[] = {
+#include "words/words_table.inc"
+};
+
+// The string tables' blocks by language and block number, laid out as a resource compiler lays
+// them out: 16 strings a block, each its length in UTF-16 units and its units.
+const std::map<std::pair<WORD, WORD>, std::vector<WORD>>& StringBlocks() {
+  static const auto blocks = [] {
+    std::map<std::pair<WORD, WORD>, std::vector<WORD>> made;
+    for (const WordRow& row : WordRows) {
+      const unsigned number = static_cast<unsigned>(row.word);
+      std::vector<WORD>& block = made[{row.language, static_cast<WORD>(number / 16 + 1)}];
+      if (block.empty()) block.assign(16, 0);
+      // Where the string numbered so stands: after the strings before it in the block.
+      std::size_t at = 0;
+      for (unsigned before = number % 16; before > 0; --before) at += 1 + block[at];
+      const std::wstring_view text = row.text;
+      block[at] = static_cast<WORD>(text.size());
+      block.insert(block.begin() + static_cast<std::ptrdiff_t>(at) + 1, text.begin(), text.end());
+    }
+    return made;
+  }();
+  return blocks;
+}
+
+const std::vector<WORD>* StringBlockAt(const void* handle) {
+  for (const auto& [key, block] : StringBlocks()) {
+    if (handle == &block) return &block;
+  }
+  return nullptr;
+}
+
+// The scripts that 932 and 936 hold beyond ASCII: kana, CJK punctuation, ideographs, full-width
+// forms.
+bool InDoubleByteRepertoire(WCHAR c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
 constexpr DWORD LauncherProcessId = 900;
 // What GetCurrentProcess answers on Windows: a pseudo-handle, the same value as INVALID_HANDLE_VALUE.
 HANDLE const CurrentProcessHandle = reinterpret_cast<HANDLE>(-1);
@@ -180,16 +225,21 @@ DWORD FakePlatform::Answer(const std::basic_string<Char>& text, Char* buffer, DW
   return static_cast<DWORD>(text.size());
 }
 
-bool FakePlatform::Encode(std::wstring_view text, bool bestFitAllowed, std::string& bytes) const {
-  if (codePage == CP_UTF8) return EncodeUtf8(text, bytes);
+bool FakePlatform::Encode(UINT named, std::wstring_view text, bool bestFitAllowed,
+                          std::string& bytes) const {
+  if (named == CP_UTF8) return EncodeUtf8(text, bytes);
+  const bool own = named == codePage;
+  const bool doubleByte = own ? !leadByteRanges.empty() : named == 932 || named == 936;
   bool exact = true;
   for (const WCHAR c : text) {
-    const auto own = characters.find(c);
+    const auto listed = own ? characters.find(c) : characters.end();
     const auto fit = bestFit.find(c);
-    if (own != characters.end()) {
-      bytes += own->second;
-    } else if (c < 0x80 || (c < 0x100 && leadByteRanges.empty())) {
+    if (listed != characters.end()) {
+      bytes += listed->second;
+    } else if (c < 0x80 || (c < 0x100 && !doubleByte)) {
       bytes += static_cast<char>(c);
+    } else if (doubleByte && (named == 932 || named == 936) && InDoubleByteRepertoire(c)) {
+      EncodeUtf8(std::wstring_view(&c, 1), bytes);
     } else if (bestFitAllowed && fit != bestFit.end()) {
       bytes += fit->second;
     } else {
@@ -234,7 +284,7 @@ LPSTR FakePlatform::GetCommandLineA() {
   if (recordingCalls) Record("GetCommandLineA()");
   if (callersCommandLine.empty()) return commandLine.data();
   bestFitImage_.clear();
-  Encode(callersCommandLine, true, bestFitImage_);
+  Encode(codePage, callersCommandLine, true, bestFitImage_);
   return bestFitImage_.data();
 }
 
@@ -288,15 +338,26 @@ DWORD FakePlatform::FormatMessageW(DWORD flags, const void*, DWORD messageId, DW
     Record("FormatMessageW(" + Hex(flags) + ", " + std::to_string(messageId) + ", " +
            std::to_string(languageId) + ")");
   }
-  static const std::map<DWORD, std::wstring> messages = {
-      {ERROR_FILE_NOT_FOUND, L"The system cannot find the file specified.\r\n"},
-      {ERROR_ACCESS_DENIED, L"Access is denied.\r\n"},
-      {ERROR_INVALID_HANDLE, L"The handle is invalid.\r\n"},
-      {ERROR_DISK_FULL, L"There is not enough space on the disk.\r\n"},
-      {ERROR_BAD_EXE_FORMAT, L"%1 is not a valid Win32 application.\r\n"},
-      {ERROR_MOD_NOT_FOUND, L"The specified module could not be found.\r\n"},
+  // Windows' own words, in English and in a few of the others for the errors the tests use; a
+  // language without its own words for a message has them in English, as under Wine.
+  static const std::map<std::pair<DWORD, DWORD>, std::wstring> messages = {
+      {{0x0409, ERROR_FILE_NOT_FOUND}, L"The system cannot find the file specified.\r\n"},
+      {{0x0409, ERROR_ACCESS_DENIED}, L"Access is denied.\r\n"},
+      {{0x0409, ERROR_INVALID_HANDLE}, L"The handle is invalid.\r\n"},
+      {{0x0409, ERROR_DISK_FULL}, L"There is not enough space on the disk.\r\n"},
+      {{0x0409, ERROR_BAD_EXE_FORMAT}, L"%1 is not a valid Win32 application.\r\n"},
+      {{0x0409, ERROR_MOD_NOT_FOUND}, L"The specified module could not be found.\r\n"},
+      {{0x0407, ERROR_ACCESS_DENIED}, L"Zugriff verweigert\r\n"},
+      {{0x0407, ERROR_DISK_FULL}, L"Auf dem Datentr\u00e4ger ist nicht gen\u00fcgend Speicherplatz vorhanden.\r\n"},
+      {{0x040C, ERROR_ACCESS_DENIED}, L"Acc\u00e8s refus\u00e9.\r\n"},
+      {{0x0C0A, ERROR_ACCESS_DENIED}, L"Acceso denegado.\r\n"},
+      {{0x0411, ERROR_ACCESS_DENIED}, L"\u30a2\u30af\u30bb\u30b9\u304c\u62d2\u5426\u3055\u308c\u307e\u3057\u305f\u3002\r\n"},
+      {{0x0804, ERROR_ACCESS_DENIED}, L"\u62d2\u7edd\u8bbf\u95ee\u3002\r\n"},
   };
-  const auto message = messages.find(messageId);
+  const DWORD language = languageId == 0 ? defaultMessageLanguage : languageId;
+  if (messageLanguages.count(language) == 0) return Fail(ERROR_RESOURCE_LANG_NOT_FOUND);
+  auto message = messages.find({language, messageId});
+  if (message == messages.end()) message = messages.find({0x0409, messageId});
   if (message == messages.end()) return Fail(317);  // ERROR_MR_MID_NOT_FOUND
   std::wstring text = message->second;
   const std::size_t insert = text.find(L"%1");
@@ -341,19 +402,63 @@ HRSRC FakePlatform::FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
   return VersionResourceHandle;
 }
 
+HRSRC FakePlatform::FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
+  const auto number = [](LPCWSTR id) { return std::to_string(reinterpret_cast<std::uintptr_t>(id)); };
+  if (recordingCalls) {
+    Record("FindResourceExW(" + NameOf(module) + ", " + number(type) + ", " + number(name) + ", " +
+           Hex(language) + ")");
+  }
+  const auto block = StringBlocks().find(
+      {language, static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name))});
+  if (module != nullptr || type != MAKEINTRESOURCEW(StringTableType) || block == StringBlocks().end()) {
+    Fail(ERROR_RESOURCE_LANG_NOT_FOUND);
+    return nullptr;
+  }
+  return const_cast<std::vector<WORD>*>(&block->second);
+}
+
 DWORD FakePlatform::SizeofResource(HMODULE, HRSRC resource) {
+  if (const std::vector<WORD>* block = StringBlockAt(resource)) {
+    return static_cast<DWORD>(block->size() * sizeof(WORD));
+  }
   return resource == VersionResourceHandle ? static_cast<DWORD>(versionResource.size())
                                            : Fail(ERROR_INVALID_HANDLE);
 }
 
 HGLOBAL FakePlatform::LoadResource(HMODULE, HRSRC resource) {
   if (resource == VersionResourceHandle) return VersionDataHandle;
+  if (StringBlockAt(resource) != nullptr) return resource;
   Fail(ERROR_INVALID_HANDLE);
   return nullptr;
 }
 
 void* FakePlatform::LockResource(HGLOBAL data) {
+  if (const std::vector<WORD>* block = StringBlockAt(data)) {
+    return const_cast<WORD*>(block->data());
+  }
   return data == VersionDataHandle ? versionResource.data() : nullptr;
+}
+
+BOOL FakePlatform::GetUserPreferredUILanguages(DWORD flags, ULONG* count, LPWSTR buffer,
+                                               ULONG* size) {
+  if (recordingCalls) {
+    Record("GetUserPreferredUILanguages(" + Hex(flags) + ", " + std::to_string(*size) + ")");
+  }
+  if (flags != MUI_LANGUAGE_NAME) return Fail(ERROR_INVALID_PARAMETER);
+  std::wstring names;
+  for (const std::wstring& name : preferredLanguages) names += name + L'\0';
+  names += L'\0';
+  // With a null buffer, the size it needs; a buffer too small fails.
+  if (buffer == nullptr) {
+    *size = static_cast<ULONG>(names.size());
+    *count = static_cast<ULONG>(preferredLanguages.size());
+    return TRUE;
+  }
+  if (*size < names.size()) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::copy(names.begin(), names.end(), buffer);
+  *size = static_cast<ULONG>(names.size());
+  *count = static_cast<ULONG>(preferredLanguages.size());
+  return TRUE;
 }
 
 BOOL FakePlatform::GetVersionExW(OSVERSIONINFOW* version) {
@@ -406,7 +511,8 @@ int FakePlatform::WideCharToMultiByte(UINT codePageAsked, DWORD flags, LPCWSTR t
   }
   // What Windows refuses: nothing to convert, and flags or questions a UTF-8 code page does not
   // allow, or WC_ERR_INVALID_CHARS outside one.
-  const bool utf8 = codePage == CP_UTF8;
+  const UINT named = codePageAsked == CP_ACP ? codePage : codePageAsked;
+  const bool utf8 = named == CP_UTF8;
   const DWORD allowed = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
   if (length <= 0 || (flags & ~allowed) != 0 || (utf8 && (usedDefaultChar || defaultChar))) {
     return static_cast<int>(Fail(ERROR_INVALID_PARAMETER));
@@ -415,7 +521,7 @@ int FakePlatform::WideCharToMultiByte(UINT codePageAsked, DWORD flags, LPCWSTR t
     return static_cast<int>(Fail(ERROR_NO_UNICODE_TRANSLATION));
   }
   std::string bytes;
-  const bool exact = Encode(wide, (flags & WC_NO_BEST_FIT_CHARS) == 0, bytes);
+  const bool exact = Encode(named, wide, (flags & WC_NO_BEST_FIT_CHARS) == 0, bytes);
   if (utf8 && !exact && (flags & WC_ERR_INVALID_CHARS) != 0) {
     return static_cast<int>(Fail(ERROR_NO_UNICODE_TRANSLATION));
   }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "tests/unit/fake_file_system.h"
 
@@ -42,8 +43,12 @@ class FakePlatform : public Platform {
   std::map<std::wstring, std::wstring, std::less<>> environment;  // looked up without a copy
 
   // The code page. In a single-byte one the bytes 0x80 to 0xFF are the characters U+0080 to U+00FF;
-  // with leadByteRanges, two-byte characters are those of `characters` and no others. CP_UTF8 is
-  // UTF-8 itself, which allows none of the no-best-fit flag and the used-default question.
+  // with leadByteRanges, two-byte characters are those of `characters`, and in 932 and 936 also
+  // the kana, CJK ideographs, CJK punctuation and full-width forms, written as their UTF-8 bytes so
+  // that a test reads them (the fake reads no such bytes back). CP_UTF8 is UTF-8 itself, which
+  // allows none of the no-best-fit flag and the used-default question. A conversion asked in
+  // another code page by its number (a console's output code page) follows the same rules for
+  // that number: 932 and 936 as above, any other as U+0000 to U+00FF.
   UINT codePage = 1252;
   std::vector<std::pair<BYTE, BYTE>> leadByteRanges;
   std::map<WCHAR, std::string> characters;
@@ -51,6 +56,14 @@ class FakePlatform : public Platform {
   // other becomes the default character, a question mark.
   std::map<WCHAR, std::string> bestFit = {
       {L'\u0141', "L"}, {L'\uFF02', "\""}, {L'\uFF3C', "\\"}, {L'\u2215', "/"}, {L'\uFF1A', ":"}};
+
+  // The user's preferred UI languages, as GetUserPreferredUILanguages names them, the display
+  // language first; none when Windows names none.
+  std::vector<std::wstring> preferredLanguages = {L"en-US"};
+  // The languages Windows has its messages in (under Wine every one; on Windows, those of the
+  // language packs installed), and the one FormatMessageW answers in when asked for none.
+  std::set<DWORD> messageLanguages = {0x0409, 0x0407, 0x040C, 0x0C0A, 0x0411, 0x0804};
+  DWORD defaultMessageLanguage = 0x0409;
 
   // The launcher's version resource, a VS_VERSIONINFO (none when empty), and the Windows it runs on:
   // what GetVersionExW and IsWow64Process answer, and GetConsoleOutputCP (0 without a console).
@@ -190,11 +203,15 @@ class FakePlatform : public Platform {
   DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
                        LPWSTR buffer, DWORD size, va_list* arguments) override;
   HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) override;
+  // The launcher's string tables, made from the same words as the launcher's own.
+  HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) override;
   DWORD SizeofResource(HMODULE module, HRSRC resource) override;
   HGLOBAL LoadResource(HMODULE module, HRSRC resource) override;
   void* LockResource(HGLOBAL data) override;
   BOOL GetVersionExW(OSVERSIONINFOW* version) override;
   BOOL IsWow64Process(HANDLE process, BOOL* wow64) override;
+  BOOL GetUserPreferredUILanguages(DWORD flags, ULONG* count, LPWSTR buffer,
+                                   ULONG* size) override;
   UINT GetACP() override;
   int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR buffer,
                           int size) override;
@@ -264,8 +281,9 @@ class FakePlatform : public Platform {
   // Copies text into a caller's buffer as GetFullPathNameW does, or returns the size it needs.
   template <typename Char>
   DWORD Answer(const std::basic_string<Char>& text, Char* buffer, DWORD size);
-  // The fake code page's bytes for text; false when a character has none and takes the default.
-  bool Encode(std::wstring_view text, bool bestFitAllowed, std::string& bytes) const;
+  // The bytes for text in the code page named (the ANSI one's own, or another's by its number);
+  // false when a character has none and takes the default.
+  bool Encode(UINT named, std::wstring_view text, bool bestFitAllowed, std::string& bytes) const;
   // A path that an ANSI function is given, as characters; false when it is too long for one,
   // limit characters or more.
   bool AnsiPathFits(LPCSTR path, std::wstring& wide, std::size_t limit = MAX_PATH);
@@ -279,6 +297,9 @@ class FakePlatform : public Platform {
   std::wstring callersLine_;
   DWORD lastError_ = ERROR_SUCCESS;
 };
+
+// Words as they are spoken in English, in a box.
+constexpr Speech InEnglish = {EnglishLanguage, CP_UTF8};
 
 // For a failed test's report.
 void PrintTo(const FakePlatform::Box& box, std::ostream* out);

@@ -127,7 +127,7 @@ TEST(ProgramFileOfTest, ALongPathIsTakenByItsShortForm) {
     platform.files.shortNames = false;
     const Found<ProgramFile> unstartable = ProgramFileOf(platform, L"Tolvane.exe", L"");
     ASSERT_TRUE(std::holds_alternative<Refusal>(unstartable));
-    EXPECT_EQ(Utf8(WordsOf(platform, std::get<Refusal>(unstartable))),
+    EXPECT_EQ(Utf8(WordsOf(platform, std::get<Refusal>(unstartable), InEnglish)),
               "Cannot start " + Utf8(file) +
                   ": its path is 260 characters or more, and it has no short form to start it by");
     // Where Windows will not let it be looked at, it may well be there: it cannot be reached.

@@ -99,7 +99,7 @@ TEST_P(AnsiPathOfTest, IsExactOrShortOrNone) {
   EXPECT_EQ(PathOrNone(form), c.expected);
   if (c.expected.empty()) {
     ASSERT_TRUE(std::holds_alternative<Refusal>(form));
-    EXPECT_EQ(Utf8(WordsOf(platform, std::get<Refusal>(form))),
+    EXPECT_EQ(Utf8(WordsOf(platform, std::get<Refusal>(form), InEnglish)),
               "Cannot run " + Utf8(c.path) + ": " + Utf8(c.whyNot));
   }
 }

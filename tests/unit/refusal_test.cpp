@@ -74,7 +74,7 @@ class WordsOfTest : public testing::TestWithParam<WordsCase> {};
 
 TEST_P(WordsOfTest, SaysWhyInOneSentence) {
   FakePlatform platform;
-  EXPECT_EQ(Utf8(WordsOf(platform, GetParam().refusal)), GetParam().expected);
+  EXPECT_EQ(Utf8(WordsOf(platform, GetParam().refusal, InEnglish)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WordsOfTest, testing::ValuesIn(WordsCases), CaseName<WordsCase>);
