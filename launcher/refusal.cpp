@@ -8,65 +8,68 @@
 
 namespace {
 
-// The words of each reason, where %n stands for the subject, %i for the interpreter's name, %c for
-// the code page, %e for the platform's description of the error, %s for the exit status and %x for
-// the exception it stands for. Each begins as its heading in README.txt, which explains it.
-struct Words {
-  Reason reason;
-  const wchar_t* text;
-};
-
-constexpr Words Table[] = {
-    {Reason::NoShortName,
-     L"Cannot run %n: its name cannot be written in code page %c, and it has no short name"},
-    {Reason::ShortNameUnreadable,
-     L"Cannot run %n: its name cannot be written in code page %c, and its short name cannot be "
-     L"read: %e"},
-    {Reason::ShortNameOfAnother,
-     L"Cannot run %n: its name cannot be written in code page %c, and its short name names another "
-     L"file"},
-    {Reason::ShortNameNotExact,
-     L"Cannot run %n: its name cannot be written in code page %c, nor can its short name"},
-    {Reason::DriveWithoutShortNames,
-     L"Cannot run %n: its name cannot be written in code page %c, and its drive keeps no short "
-     L"names. Copy it into a folder such as C:\\BASIC, or give it a name of the code page's "
-     L"characters"},
-    {Reason::DroppedDotOrSpace,
-     L"Cannot run %n: its name ends in a dot or a space, which Windows drops"},
-    {Reason::Device, L"Cannot run %n: it names a device, not a file"},
-    {Reason::LookupFailed, L"Cannot run %n: Windows cannot tell which file it names: %e"},
-    {Reason::FileTooDeep,
-     L"Cannot run %n: its path is too long for the interpreter, and it has no short form"},
-    {Reason::NotFound,
-     L"Cannot find %i: it was looked for in the launcher's folder, %n, and in the folders on PATH. "
-     L"Put %i in %n or in a folder on PATH."},
-    {Reason::NotFoundOnPath,
-     L"Cannot find %i: it was looked for in the folders on PATH, the launcher's own folder having "
-     L"no name that can be searched. Put %i in a folder on PATH."},
-    {Reason::ProgramTooDeep,
-     L"Cannot start %n: its path is 260 characters or more, and it has no short form to start it "
-     L"by"},
-    {Reason::StartFailed, L"Cannot start %n: %e"},
-    {Reason::NotAProgram,
-     L"Cannot start %n: it is not a program that Windows can run. Put the Tolvane interpreter "
-     L"for 32-bit Windows in its place."},
-    {Reason::LoaderStatus, L"%n ended with %s: %e"},
-    {Reason::Crashed, L"%n crashed with exception %s, %x, while it ran the program"},
-    {Reason::WaitFailed, L"Cannot wait for %n to end, so it is left running: %e"},
-    {Reason::WaitFailedInJob, L"Cannot wait for %n to end, and it ends with the launcher: %e"},
-    {Reason::ExitStatusUnread,
-     L"Cannot tell how %n ended: its exit status cannot be read, so a failure or a crash may have "
-     L"gone untold: %e"},
-    {Reason::FolderNotEntered,
-     L"Cannot enter %n, the program's folder: %e Copy the program into a folder such as C:\\BASIC, "
-     L"and drop the copy."},
-    {Reason::ProgramUnreachable,
-     L"Cannot reach %n: %e Ask whoever looks after the computer for access to it, or put %i in a "
-     L"folder that you can read."},
-    {Reason::ArgumentNotExact,
-     L"Cannot run %n: its name cannot be written in code page %c, in any form that the interpreter "
-     L"can be given"},
-};
+// The words of each reason, with named inserts: {file}, {program} and {folder} stand for the subject,
+// named for what it is in that sentence, {interpreter} for the interpreter's name, {code page} for
+// the code page, {error} for Windows' description of the error, {status} for the exit status and
+// {exception} for the exception it stands for. Each begins as its heading in README.txt, which
+// explains it. A reason without words does not build.
+const wchar_t* WordsOf(Reason reason) {
+  switch (reason) {
+    case Reason::NoShortName:
+      return L"Cannot run {file}: its name cannot be written in code page {code page}, and it has no "
+             L"short name. Copy it into a folder such as C:\\BASIC, or give it a name of the code "
+             L"page's characters";
+    case Reason::ShortNameUnreadable:
+      return L"Cannot run {file}: its name cannot be written in code page {code page}, and its short "
+             L"name cannot be read: {error}";
+    case Reason::ShortNameOfAnother:
+      return L"Cannot run {file}: its name cannot be written in code page {code page}, and its short "
+             L"name names another file";
+    case Reason::ShortNameNotExact:
+      return L"Cannot run {file}: its name cannot be written in code page {code page}, nor can its "
+             L"short name";
+    case Reason::DroppedDotOrSpace:
+      return L"Cannot run {file}: its name ends in a dot or a space, which Windows drops";
+    case Reason::Device: return L"Cannot run {file}: it names a device, not a file";
+    case Reason::LookupFailed: return L"Cannot run {file}: Windows cannot tell which file it names: {error}";
+    case Reason::FileTooDeep:
+      return L"Cannot run {file}: its path is too long for the interpreter, and it has no short form";
+    case Reason::NotFound:
+      return L"Cannot find {interpreter}: it was looked for in the launcher's folder, {folder}, and "
+             L"in the folders on PATH. Put {interpreter} in {folder} or in a folder on PATH.";
+    case Reason::NotFoundOnPath:
+      return L"Cannot find {interpreter}: it was looked for in the folders on PATH, the launcher's "
+             L"own folder having no name that can be searched. Put {interpreter} in a folder on "
+             L"PATH.";
+    case Reason::ProgramTooDeep:
+      return L"Cannot start {program}: its path is 260 characters or more in every form that Windows "
+             L"has for it, too long to start it by. Put {interpreter} in a folder with a shorter "
+             L"path, such as C:\\Tolvane, or in a folder on PATH.";
+    case Reason::StartFailed: return L"Cannot start {program}: {error}";
+    case Reason::NotAProgram:
+      return L"Cannot start {program}: it is not a program that Windows can run. Put the Tolvane "
+             L"interpreter for 32-bit Windows in its place.";
+    case Reason::LoaderStatus: return L"{program} ended with {status}: {error}";
+    case Reason::Crashed:
+      return L"{program} crashed with exception {status}, {exception}, while it ran the program";
+    case Reason::WaitFailed: return L"Cannot wait for {program} to end, so it is left running: {error}";
+    case Reason::WaitFailedInJob:
+      return L"Cannot wait for {program} to end, and it ends with the launcher: {error}";
+    case Reason::ExitStatusUnread:
+      return L"Cannot tell how {program} ended: its exit status cannot be read, so a failure or a "
+             L"crash may have gone untold: {error}";
+    case Reason::FolderNotEntered:
+      return L"Cannot enter {folder}, the program's folder: {error} Copy the program into a folder "
+             L"such as C:\\BASIC, and drop the copy.";
+    case Reason::ProgramUnreachable:
+      return L"Cannot reach {program}: {error} Ask whoever looks after the computer for access to "
+             L"it, or put {interpreter} in a folder that you can read.";
+    case Reason::ArgumentNotExact:
+      return L"Cannot run {file}: its name cannot be written in code page {code page}, in any form "
+             L"that the interpreter can be given";
+  }
+  return L"";  // not reached: every reason is a case above
+}
 
 // The statuses with which Windows ends a program that an exception stopped.
 struct Exception {
@@ -99,47 +102,57 @@ constexpr Exception Exceptions[] = {
     {0xC0000420, L"an assertion failure"},
 };
 
-// Added when a program was passed over, where %p stands for it.
+// Added when a program was passed over, where {passed over} stands for it.
 constexpr const wchar_t* PassedOverWords =
-    L" The %i beside the program, %p, was passed over: the launcher never runs one that came with a "
-    L"program.";
+    L" The {interpreter} beside the program, {passed over}, was passed over: the launcher never runs "
+    L"one that came with a program.";
 
-// Added for each near miss, where %m stands for it.
-struct NearMissWords {
-  NearMiss kind;
-  const wchar_t* text;
-};
+// Added for each near miss, where {near miss} stands for it.
+const wchar_t* WordsOf(NearMiss nearMiss) {
+  switch (nearMiss) {
+    case NearMiss::OtherName:
+      return L" {near miss} is there, but its name is not {interpreter}: if it is the interpreter, "
+             L"rename it to {interpreter} (Explorer can hide the .exe at the end of a name).";
+    case NearMiss::Folder:
+      return L" {near miss} is a folder, not the program: rename or remove the folder, and put the "
+             L"file {interpreter} there in its place.";
+    case NearMiss::Shortcut:
+      return L" {near miss} is a shortcut, which the launcher does not follow: put the file "
+             L"{interpreter} itself there.";
+  }
+  return L"";  // not reached: every near miss is a case above
+}
 
-constexpr NearMissWords NearMissTable[] = {
-    {NearMiss::OtherName,
-     L" %m is there, but its name is not %i: if it is the interpreter, rename it to %i (Explorer "
-     L"can hide the .exe at the end of a name)."},
-    {NearMiss::Folder,
-     L" %m is a folder, not the program: rename or remove the folder, and put the file %i there in "
-     L"its place."},
-    {NearMiss::Shortcut,
-     L" %m is a shortcut, which the launcher does not follow: put the file %i itself there."},
-};
-
-// The words with each % and letter replaced by what it stands for, %m by nearMiss.
-std::wstring Filled(Platform& platform, const Refusal& refusal, const std::wstring& words,
-                    const std::wstring& nearMiss) {
+// The words with each insert replaced by what it stands for; {passed over} and {near miss} by
+// found. An insert the words do not name is left as it stands.
+std::wstring Filled(Platform& platform, const Refusal& refusal, std::wstring_view words,
+                    const std::wstring& found = {}) {
   std::wstring result;
-  for (const wchar_t* text = words.c_str(); *text != L'\0'; ++text) {
-    if (*text != L'%' || text[1] == L'\0') {
-      result += *text;
-      continue;
-    }
-    switch (*++text) {
-      case L'n': result += refusal.subject; break;
-      case L'i': result += InterpreterProgram; break;
-      case L'p': result += refusal.passedOver; break;
-      case L'm': result += nearMiss; break;
-      case L'c': result += DecimalText(platform.GetACP()); break;
-      case L'e': result += ErrorText(platform, refusal.error, refusal.subject); break;
-      case L's': result += HexText(refusal.status); break;
-      case L'x': result += ExceptionNameOf(refusal.status); break;
-      default: result += *text;
+  while (!words.empty()) {
+    const std::size_t open = words.find(L'{');
+    const std::size_t close = words.find(L'}', open);
+    result += words.substr(0, open);
+    if (close == std::wstring_view::npos) break;
+    const std::wstring_view insert = words.substr(open + 1, close - open - 1);
+    words.remove_prefix(close + 1);
+    if (insert == L"file" || insert == L"program" || insert == L"folder") {
+      result += refusal.subject.text();
+    } else if (insert == L"interpreter") {
+      result += InterpreterProgram;
+    } else if (insert == L"passed over" || insert == L"near miss") {
+      result += found;
+    } else if (insert == L"code page") {
+      result += DecimalText(platform.GetACP());
+    } else if (insert == L"error") {
+      result += ErrorText(platform, refusal.error.code, refusal.subject.text());
+    } else if (insert == L"status") {
+      result += HexText(refusal.status.value);
+    } else if (insert == L"exception") {
+      result += ExceptionNameOf(refusal.status.value);
+    } else {
+      result += L'{';
+      result += insert;
+      result += L'}';
     }
   }
   return result;
@@ -155,16 +168,13 @@ const wchar_t* ExceptionNameOf(DWORD status) {
 }
 
 std::wstring WordsOf(Platform& platform, const Refusal& refusal) {
-  std::wstring words;
-  for (const Words& entry : Table) {
-    if (entry.reason == refusal.reason) words = entry.text;
+  std::wstring result = Filled(platform, refusal, WordsOf(refusal.reason));
+  const SearchFindings& findings = refusal.findings;
+  if (findings.passedOver) {
+    result += Filled(platform, refusal, PassedOverWords, findings.passedOver->text());
   }
-  if (!refusal.passedOver.empty()) words += PassedOverWords;
-  std::wstring result = Filled(platform, refusal, words, {});
-  for (const NearMissFile& nearMiss : refusal.nearMisses) {
-    for (const NearMissWords& entry : NearMissTable) {
-      if (entry.kind == nearMiss.kind) result += Filled(platform, refusal, entry.text, nearMiss.path);
-    }
+  for (const NearMissFile& nearMiss : findings.nearMisses) {
+    result += Filled(platform, refusal, WordsOf(nearMiss.kind), nearMiss.path.text());
   }
   return result;
 }

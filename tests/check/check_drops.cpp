@@ -81,7 +81,8 @@ const DropRow DropRows[] = {
     {"a name outside the code page, by its short form", WithInterpreter, Start,
      L"\"X:\\\u0141ukasz dir\\Prog.bas\"", Outside,
      Ran(ShortOutside, L"X:\\<\u0141ukasz dir>", ShortOutside), std::nullopt,
-     Refused(Reason::NoShortName, Outside),
+     // The file's own name is the code page's: it runs from its folder, entered by its characters.
+     Ran(L"Prog.bas", L"X:\\\u0141ukasz dir", L"Prog.bas"),
      Ran(Outside, L"X:\\\u0141ukasz dir", Outside)},
     {"a trailing dot beside its twin, by its short form", WithInterpreter, Start,
      LR"(X:\w\Case.bas.)", LR"(X:\w\Case.bas.)",
@@ -233,8 +234,8 @@ std::pair<std::string, std::string> ExpectedOutput(const DropRow& row, const Dro
   if (outcome.argument) bytes += ProgramTextOf(Written(row.file));
   std::string error;
   if (outcome.subject) {
-    error = Bytes(WordsOf(WindowsPlatform(), Refusal{outcome.refusal, Written(outcome.subject)}) +
-                  L"\r\n");
+    const Refusal refusal{outcome.refusal, ShownPath::AsTyped(Written(outcome.subject))};
+    error = Bytes(WordsOf(WindowsPlatform(), refusal) + L"\r\n");
   }
   return {bytes, error};
 }
