@@ -81,7 +81,13 @@ void TraceLanguage(Platform& platform) {
   line += L" (";
   line += choice.language->tag;
   line += L"), ";
-  line += choice.why;
+  if (choice.displayLanguage.empty()) {
+    line += L"no display language of Windows' is one of the launcher's";
+  } else {
+    line += L"the display language ";
+    line += choice.displayLanguage;
+    if (choice.byPrimaryLanguage) line += L", by its primary language";
+  }
   if (speech.language != choice.language->id) {
     line += L"; standard error in English: its code page ";
     line += DecimalText(speech.codePage);

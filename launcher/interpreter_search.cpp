@@ -21,29 +21,30 @@ std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
 }
 
 // The launcher's own folder: path in the form of AnsiPathOf, to search, and name as the user knows
-// it, to tell; both empty when it is not searched.
+// it, to tell; none when it is not searched.
 struct LauncherFolder {
-  std::wstring path;
-  std::wstring name;
+  AnsiPath path;
+  ShownPath name;
 };
 
 // The launcher's own folder, when it is a fully qualified one. Anything else is left out, never
 // looked for from the working folder.
-LauncherFolder LauncherFolderOf(Platform& platform) {
+std::optional<LauncherFolder> LauncherFolderOf(Platform& platform) {
   const std::wstring launcher = FetchText<WCHAR>(
       [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
-  const std::wstring name = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
+  const std::wstring folder = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
   if (!IsFullyQualified(launcher)) {
-    Trace(platform, {L"interpreter: the launcher's folder ", name, L" is left out: not a full path"});
-    return {};
+    Trace(platform, {L"interpreter: the launcher's folder ", folder, L" is left out: not a full path"});
+    return std::nullopt;
   }
-  const std::wstring path = FolderPartOf(PathOrNone(AnsiPathOf(platform, launcher)));
-  if (path.empty()) {
-    Trace(platform, {L"interpreter: the launcher's folder ", name,
+  AnsiForm form = AnsiPathOf(platform, folder);
+  AnsiPath* path = std::get_if<AnsiPath>(&form);
+  if (path == nullptr) {
+    Trace(platform, {L"interpreter: the launcher's folder ", folder,
                      L" is left out: the code page cannot name it exactly, nor its short form"});
-    return {};
+    return std::nullopt;
   }
-  return {path, name};
+  return LauncherFolder{std::move(*path), ShownPathOf(platform, folder)};
 }
 
 // The entries of a PATH value, in order and without their quotes.
@@ -67,10 +68,11 @@ struct NotThere {};
 using Candidate = std::variant<NotThere, ProgramFile, Refusal>;
 
 // The file called name in folder; where says, for the trace, how the folder came to be searched.
-Candidate CandidateIn(Platform& platform, std::wstring folder, const std::wstring& name,
+Candidate CandidateIn(Platform& platform, const AnsiPath& folder, const std::wstring& name,
                       const wchar_t* where) {
-  if (FolderPartOf(folder).size() != folder.size()) folder += L'\\';
-  const std::wstring file = folder + name;
+  std::wstring file = folder.path;
+  if (FolderPartOf(file).size() != file.size()) file += L'\\';
+  file += name;
   const auto trace = [&](const std::wstring_view what) {
     Trace(platform, {L"interpreter: ", file, L" (", where, L"): ", what});
   };
@@ -82,26 +84,38 @@ Candidate CandidateIn(Platform& platform, std::wstring folder, const std::wstrin
       trace(L"not there");
       return NotThere{};
     }
-    if (Tracing(platform)) trace(L"cannot be looked at: " + ErrorText(platform, error, file));
-    return Refusal{Reason::ProgramUnreachable, file, error};
+    TraceError(platform, {L"interpreter: ", file, L" (", where, L"): cannot be looked at: "}, error,
+               file);
+    return Refusal{Reason::ProgramUnreachable, ShownPathOf(platform, file), WindowsError{error}};
   };
-  // The bytes for the ANSI functions. Too long for them (counted in bytes, which are never fewer
-  // than the characters), it is checked and started by its short form.
+  // The bytes for the ANSI functions, which the code page holds as it holds the folder's. Too long
+  // for them (counted in bytes, which are never fewer than the characters), it is checked and
+  // started by its short form, where that is shorter.
   std::optional<std::string> path = ExactAnsiOf(platform, file);
-  std::wstring shortForm;
-  if (!path || path->size() >= MAX_PATH) {
-    shortForm = PathOrNone(ShortAnsiPathOf(platform, file));
-    path = shortForm.empty() ? std::nullopt : ExactAnsiOf(platform, shortForm);
-  }
   if (!path) {
-    // Only a wide function tells whether it is there at all.
-    DWORD error = ERROR_SUCCESS;
-    if (PlatformLongPathOf(platform, file, &error).empty()) return lookupFailed(error);
-    trace(L"passed over: too long for the ANSI functions, and it has no short form");
-    return Refusal{Reason::ProgramTooDeep, file};
+    trace(L"left out: the code page cannot name it exactly");
+    return NotThere{};
+  }
+  std::wstring shortForm;
+  if (path->size() >= MAX_PATH) {
+    AnsiForm form = ShortAnsiPathOf(platform, file);
+    const AnsiPath* shorter = std::get_if<AnsiPath>(&form);
+    if (shorter != nullptr && shorter->bytes < path->size()) {
+      shortForm = shorter->path;
+      path = ExactAnsiOf(platform, shortForm);
+    }
   }
   const DWORD attributes = platform.GetFileAttributesA(path->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return lookupFailed(platform.GetLastError());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = platform.GetLastError();
+    if (error != ERROR_FILENAME_EXCED_RANGE) return lookupFailed(error);
+    // Too long for the ANSI functions in every form that they take, which says nothing of whether
+    // it is there: only a wide function tells.
+    DWORD longError = ERROR_SUCCESS;
+    if (PlatformLongPathOf(platform, file, &longError).empty()) return lookupFailed(longError);
+    trace(L"passed over: too long for the ANSI functions in every form that Windows has for it");
+    return Refusal{Reason::ProgramTooDeep, ShownPathOf(platform, file)};
+  }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     trace(L"passed over: a folder");
     return NotThere{};
@@ -109,15 +123,15 @@ Candidate CandidateIn(Platform& platform, std::wstring folder, const std::wstrin
   if (Tracing(platform)) {
     trace(shortForm.empty() ? std::wstring(L"taken") : L"taken, by its short form " + shortForm);
   }
-  return ProgramFile{std::move(*path), file};
+  return ProgramFile{std::move(*path), std::move(file)};
 }
 
-// The near misses of the program called name in folder (which ends in a separator), in the order
-// of their names; none when the folder cannot be listed whole, since they are advice only.
-std::vector<NearMissFile> NearMissesOf(Platform& platform, const std::wstring& folder,
+// The near misses of the program called name in the launcher's folder, in the order of their names;
+// none when the folder cannot be listed whole, since they are advice only.
+std::vector<NearMissFile> NearMissesOf(Platform& platform, const LauncherFolder& folder,
                                        const std::wstring& name) {
   std::vector<NearMissFile> nearMisses;
-  const auto listing = ListingOf(platform, folder);
+  const auto listing = ListingOf(platform, folder.path.path);
   const auto* entries = std::get_if<std::vector<ListedEntry>>(&listing);
   if (entries == nullptr) return nearMisses;
   for (const ListedEntry& entry : *entries) {
@@ -139,14 +153,14 @@ std::vector<NearMissFile> NearMissesOf(Platform& platform, const std::wstring& f
       continue;
     }
     // In the order of their names, whatever the order of the listing.
-    std::wstring path = folder + entry.name;
+    ShownPath path = ShownPath::AsTyped(folder.name.text() + entry.name);
     auto at = nearMisses.begin();
-    while (at != nearMisses.end() && at->path < path) ++at;
+    while (at != nearMisses.end() && at->path.text() < path.text()) ++at;
     nearMisses.insert(at, {kind, std::move(path)});
   }
   for (const NearMissFile& nearMiss : nearMisses) {
     if (nearMiss.kind == NearMiss::Folder) continue;  // the search has said so
-    Trace(platform, {L"interpreter: ", nearMiss.path, L" (the launcher's folder): not taken: ",
+    Trace(platform, {L"interpreter: ", nearMiss.path.text(), L" (the launcher's folder): not taken: ",
                      nearMiss.kind == NearMiss::Shortcut ? L"a shortcut, which is not followed, to "
                                                          : L"its name is not ",
                      name});
@@ -157,21 +171,23 @@ std::vector<NearMissFile> NearMissesOf(Platform& platform, const std::wstring& f
 // The program is in no folder searched: where it was looked for, the one beside the program in
 // programFolder that was passed over, when there is one, and what the launcher's folder holds that
 // a user may take for it.
-Refusal NotFound(Platform& platform, const std::wstring& name, const std::wstring& launcherFolder,
-                 const std::wstring& programFolder) {
-  Refusal refusal{launcherFolder.empty() ? Reason::NotFoundOnPath : Reason::NotFound,
-                  launcherFolder};
-  std::wstring beside = programFolder + name;
+Refusal NotFound(Platform& platform, const std::wstring& name,
+                 const std::optional<LauncherFolder>& launcher, const std::wstring& programFolder) {
+  SearchFindings findings;
+  const std::wstring beside = programFolder + name;
   const DWORD attributes =
       programFolder.empty() ? INVALID_FILE_ATTRIBUTES
                             : platform.GetFileAttributesW(ExtendedLengthPathOf(beside).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    refusal.passedOver = std::move(beside);
-    Trace(platform, {L"interpreter: ", refusal.passedOver,
+    findings.passedOver = ShownPathOf(platform, beside);
+    Trace(platform, {L"interpreter: ", beside,
                      L" (beside the program): passed over, the program's folder is not searched"});
   }
-  if (!launcherFolder.empty()) refusal.nearMisses = NearMissesOf(platform, launcherFolder, name);
-  return refusal;
+  if (!launcher) {
+    return Refusal{Reason::NotFoundOnPath, ShownPath::AsTyped({}), std::move(findings)};
+  }
+  findings.nearMisses = NearMissesOf(platform, *launcher, name);
+  return Refusal{Reason::NotFound, launcher->name, std::move(findings)};
 }
 
 }  // namespace
@@ -195,9 +211,9 @@ Found<ProgramFile> ProgramFileOf(Platform& platform, const std::wstring& name,
     return std::move(std::get<Refusal>(candidate));
   };
   // PATH is read only when the launcher's folder lacks the file.
-  const LauncherFolder launcher = LauncherFolderOf(platform);
-  if (!launcher.path.empty()) {
-    Candidate candidate = CandidateIn(platform, launcher.path, name, L"the launcher's folder");
+  const std::optional<LauncherFolder> launcher = LauncherFolderOf(platform);
+  if (launcher) {
+    Candidate candidate = CandidateIn(platform, launcher->path, name, L"the launcher's folder");
     if (ends(candidate)) return answer(candidate);
   }
   const std::wstring pathVariable = EnvironmentVariable(platform, L"PATH");
@@ -214,15 +230,15 @@ Found<ProgramFile> ProgramFileOf(Platform& platform, const std::wstring& name,
     // trailing dot and space of a last part, and one dot of a folder's name.
     std::wstring folderForm(entry);
     if (!IsSeparator(folderForm.back())) folderForm += L'\\';
-    const std::wstring folder = PathOrNone(AnsiPathOf(platform, folderForm));
-    if (folder.empty()) {
+    const AnsiForm folder = AnsiPathOf(platform, folderForm);
+    if (!std::holds_alternative<AnsiPath>(folder)) {
       Trace(platform, {L"interpreter: PATH entry ", entry,
                        L" left out: the code page cannot name it exactly, nor its short form"});
       continue;
     }
-    Candidate candidate = CandidateIn(platform, folder, name, L"on PATH");
+    Candidate candidate = CandidateIn(platform, std::get<AnsiPath>(folder), name, L"on PATH");
     if (ends(candidate)) return answer(candidate);
   }
   if (unreachable) return std::move(*unreachable);
-  return NotFound(platform, name, launcher.name, programFolder);
+  return NotFound(platform, name, launcher, programFolder);
 }

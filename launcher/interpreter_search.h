@@ -10,12 +10,13 @@
 #include "launcher/refusal.h"
 #include "platform/platform.h"
 
-// A program file as found: found is its full path, and path the code page's bytes of the form to
-// check and start it by with the ANSI functions: the same, or its short form when the full path is
-// too long for them.
+// A program file as found: path, the code page's bytes of the form to check and start it by with
+// the ANSI functions (its path, or its short form where that is too long for them), and fullPath,
+// the folder searched and the name in characters, where the folder may go by its short form; words
+// name it by its long names (ShownPathOf).
 struct ProgramFile {
   std::string path;
-  std::wstring found;
+  std::wstring fullPath;
 };
 
 // The file called name in the launcher's own folder or, failing that, in the first absolute folder
@@ -24,5 +25,5 @@ struct ProgramFile {
 // where it was looked for, with the one in programFolder (the dropped program's, when not empty)
 // that was passed over, and the near misses in the launcher's folder. A file found that has no form
 // to start it by ends the search with why.
-Found<ProgramFile> ProgramFileOf(Platform& platform, const std::wstring& name,
+[[nodiscard]] Found<ProgramFile> ProgramFileOf(Platform& platform, const std::wstring& name,
                                  const std::wstring& programFolder);

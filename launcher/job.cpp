@@ -1,7 +1,6 @@
 #include "launcher/job.h"
 
 #include "launcher/trace.h"
-#include "platform/error_report.h"
 
 namespace {
 
@@ -11,10 +10,6 @@ BOOL SetLimitFlags(Platform& platform, HANDLE job, DWORD flags) {
   limits.BasicLimitInformation.LimitFlags = flags;
   return platform.SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
                                           sizeof limits);
-}
-
-void TraceFailure(Platform& platform, const wchar_t* what, DWORD error) {
-  if (Tracing(platform)) Trace(platform, {what, ErrorText(platform, error, L"the job")});
 }
 
 }  // namespace
@@ -34,7 +29,7 @@ OwnedHandle JoinKillOnCloseJob(Platform& platform) {
     failed = L"job: none, the interpreter may outlive the launcher: cannot join it: ";
   }
   if (failed != nullptr) {
-    TraceFailure(platform, failed, platform.GetLastError());
+    TraceLastError(platform, {failed}, L"the job");
     job.Close();
     return job;
   }
@@ -47,15 +42,15 @@ OwnedHandle JoinKillOnCloseJob(Platform& platform) {
 void KeepInJob(Platform& platform, HANDLE job, HANDLE process) {
   BOOL inJob = FALSE;
   if (!platform.IsProcessInJob(process, job, &inJob)) {
-    TraceFailure(platform, L"job: cannot tell whether the interpreter is in it, so it is put in: ",
-                 platform.GetLastError());
+    TraceLastError(platform, {L"job: cannot tell whether the interpreter is in it, so it is put in: "},
+                   L"the job");
   } else if (inJob) {
     Trace(platform, {L"job: the interpreter is in it"});
     return;
   }
   if (!platform.AssignProcessToJobObject(job, process)) {
-    TraceFailure(platform, L"job: the interpreter started outside it and cannot be put in, so it "
-                           L"may outlive the launcher: ", platform.GetLastError());
+    TraceLastError(platform, {L"job: the interpreter started outside it and cannot be put in, so "
+                              L"it may outlive the launcher: "}, L"the job");
     return;
   }
   Trace(platform, {L"job: the interpreter started outside it, as a job around the launcher lets "
@@ -64,7 +59,7 @@ void KeepInJob(Platform& platform, HANDLE job, HANDLE process) {
 
 bool LiftKillOnClose(Platform& platform, HANDLE job) {
   if (SetLimitFlags(platform, job, JOB_OBJECT_LIMIT_BREAKAWAY_OK)) return true;
-  TraceFailure(platform, L"job: cannot lift its limit, so the programs in it end with the "
-                         L"launcher: ", platform.GetLastError());
+  TraceLastError(platform, {L"job: cannot lift its limit, so the programs in it end with the "
+                            L"launcher: "}, L"the job");
   return false;
 }

@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "launcher/fixed_names.h"
+#include "launcher/console_events.h"
 #include "launcher/runner.h"
 #include "launcher/session.h"
 #include "launcher/trace.h"
-#include "platform/error_report.h"
 #include "platform/language.h"
 #include "platform/text.h"
 #include "platform/words.h"
@@ -16,32 +16,25 @@ namespace {
 
 constexpr const wchar_t* KeyWait = L"wait for a key";
 
-HANDLE NoWait(Platform& platform, const wchar_t* why) {
-  Trace(platform, {L"no ", KeyWait, L": ", why});
-  return nullptr;
-}
-
-// The console's input to wait on after the interpreter ended with status, or null when the
-// launcher does not wait.
-HANDLE InputToWaitOn(Platform& platform, DWORD status) {
-  if (status == 0) return NoWait(platform, L"the interpreter succeeded");
+// Whether the launcher waits for a key after the interpreter ended with status.
+bool WaitsAfter(Platform& platform, DWORD status) {
+  if (status == 0) return DoesWithout(platform, KeyWait, L"the interpreter succeeded");
   // Whoever pressed Ctrl+C meant to end the program, and the window with it.
   if (status == STATUS_CONTROL_C_EXIT || ConsoleInterrupted()) {
-    return NoWait(platform, L"Ctrl+C or Ctrl+Break ended the interpreter");
+    return DoesWithout(platform, KeyWait, L"Ctrl+C or Ctrl+Break ended the interpreter");
   }
-  if (!AloneOnConsole(platform, KeyWait)) return nullptr;
+  if (!AloneOnConsole(platform, KeyWait)) return false;
   // Input from a file or a pipe is a caller's, who waits for the launcher's end.
-  const HANDLE input = platform.GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode;
-  if (!platform.GetConsoleMode(input, &mode)) {
-    return NoWait(platform, L"standard input is not the console");
+  if (!platform.GetConsoleMode(platform.GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+    return DoesWithout(platform, KeyWait, L"standard input is not the console");
   }
   // The line that asks for the key must reach the window too, where a file or a pipe would keep it
   // from the person asked.
   if (!platform.GetConsoleMode(platform.GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
-    return NoWait(platform, L"standard output is not the console");
+    return DoesWithout(platform, KeyWait, L"standard output is not the console");
   }
-  return PersonCanAnswer(platform, KeyWait) ? input : nullptr;
+  return PersonCanAnswer(platform, KeyWait);
 }
 
 // A key pressed down; Shift, Ctrl and Alt alone are held for another key, or touched by accident.
@@ -65,10 +58,8 @@ void WaitForKeyPress(Platform& platform, HANDLE input) {
     if (waited != WAIT_OBJECT_0 ||
         !platform.ReadConsoleInputW(input, records, static_cast<DWORD>(std::size(records)),
                                     &read)) {
-      if (Tracing(platform)) {
-        Trace(platform, {L"the wait for a key ends: the console's input cannot be read: ",
-                         ErrorText(platform, platform.GetLastError(), L"the console's input")});
-      }
+      TraceLastError(platform, {L"the wait for a key ends: the console's input cannot be read: "},
+                     L"the console's input");
       return;
     }
     if (std::any_of(records, records + read, IsKeyPress)) {
@@ -81,8 +72,8 @@ void WaitForKeyPress(Platform& platform, HANDLE input) {
 }  // namespace
 
 void WaitForKeyAfterFailure(Platform& platform, StandardOutput& output, DWORD interpreterStatus) {
-  const HANDLE input = InputToWaitOn(platform, interpreterStatus);
-  if (input == nullptr) return;
+  if (!WaitsAfter(platform, interpreterStatus)) return;
+  const HANDLE input = platform.GetStdHandle(STD_INPUT_HANDLE);
   // A status from 0x80000000 up is read as a Windows status, in hex too.
   const Word words =
       interpreterStatus >= 0x80000000 ? Word::KeyAfterWindowsStatus : Word::KeyAfterStatus;
@@ -92,9 +83,9 @@ void WaitForKeyAfterFailure(Platform& platform, StandardOutput& output, DWORD in
                            {L"decimal", DecimalText(interpreterStatus)},
                            {L"status", HexText(interpreterStatus)}}));
   output.Flush();
-  if (!platform.FlushConsoleInputBuffer(input) && Tracing(platform)) {
-    Trace(platform, {L"the keys typed while the interpreter ran stay: ",
-                     ErrorText(platform, platform.GetLastError(), L"the console's input")});
+  if (!platform.FlushConsoleInputBuffer(input)) {
+    TraceLastError(platform, {L"the keys typed while the interpreter ran stay: "},
+                   L"the console's input");
   }
   WaitForKeyPress(platform, input);
 }

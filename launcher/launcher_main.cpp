@@ -7,8 +7,10 @@
 #include <variant>
 
 #include "launcher/about.h"
+#include "launcher/console_events.h"
 #include "launcher/interpreter_search.h"
 #include "launcher/key_wait.h"
+#include "launcher/paths.h"
 #include "launcher/program_path.h"
 #include "launcher/runner.h"
 #include "launcher/session.h"
@@ -21,19 +23,17 @@ namespace {
 // The interpreter could not be started: a file that is not a program is named once, since Windows'
 // words for it name the file again; for any other reason, Windows' words.
 Refusal StartRefusalOf(Platform& platform, const ProgramFile& interpreter, DWORD error) {
-  const std::wstring& file = interpreter.found;
-  if (Tracing(platform)) {
-    Trace(platform,
-          {L"interpreter: ", file, L" cannot be started: ", ErrorText(platform, error, file)});
-  }
+  const std::wstring& file = interpreter.fullPath;
+  TraceError(platform, {L"interpreter: ", file, L" cannot be started: "}, error, file);
+  const ShownPath shown = ShownPathOf(platform, file);
   switch (error) {
     case ERROR_BAD_EXE_FORMAT:             // a text file, a damaged download, a 64-bit program
     case ERROR_EXE_MACHINE_TYPE_MISMATCH:  // a program for another processor
     case ERROR_INVALID_EXE_SIGNATURE:
     case ERROR_BAD_FORMAT:
-      return Refusal{Reason::NotAProgram, file, error};
+      return Refusal{Reason::NotAProgram, shown, WindowsError{error}};
     default:
-      return Refusal{Reason::StartFailed, file, error};
+      return Refusal{Reason::StartFailed, shown, WindowsError{error}};
   }
 }
 
@@ -53,7 +53,7 @@ std::optional<Refusal> RunInterpreter(Platform& platform, StandardOutput& output
                                       const LaunchPlan& plan) {
   Found<ProgramFile> found = ProgramFileOf(platform, InterpreterProgram, plan.programFolder);
   if (Refusal* refusal = std::get_if<Refusal>(&found)) return std::move(*refusal);
-  const ProgramFile& interpreter = *std::get_if<ProgramFile>(&found);
+  const ProgramFile& interpreter = std::get<ProgramFile>(found);
   Trace(platform, {L"interpreter's command line: ", plan.commandLine});
   Trace(platform, {L"interpreter's folder: ", plan.workingFolder});
   DWORD interpreterStatus;
@@ -68,7 +68,8 @@ std::optional<Refusal> RunInterpreter(Platform& platform, StandardOutput& output
     const Reason reason = failure->step == RunFailure::Step::Wait        ? Reason::WaitFailed
                           : failure->step == RunFailure::Step::WaitInJob ? Reason::WaitFailedInJob
                                                                          : Reason::ExitStatusUnread;
-    return Refusal{reason, interpreter.found, failure->error};
+    return Refusal{reason, ShownPathOf(platform, interpreter.fullPath),
+                   WindowsError{failure->error}};
   }
   // The interpreter's own exit status is its business: the launch succeeded once it has run, and a
   // status other than 0 keeps the launcher's own window open until a person has read why. A status
@@ -77,10 +78,12 @@ std::optional<Refusal> RunInterpreter(Platform& platform, StandardOutput& output
   // with no word of why. Their boxes wait for the person.
   const DWORD loaderError = LoaderErrorOf(interpreterStatus);
   if (loaderError != ERROR_SUCCESS) {
-    return Refusal{Reason::LoaderStatus, interpreter.found, loaderError, interpreterStatus};
+    return Refusal{Reason::LoaderStatus, ShownPathOf(platform, interpreter.fullPath),
+                   ExitStatus{interpreterStatus}, WindowsError{loaderError}};
   }
   if (CrashWordsOf(interpreterStatus)) {
-    return Refusal{Reason::Crashed, interpreter.found, ERROR_SUCCESS, interpreterStatus};
+    return Refusal{Reason::Crashed, ShownPathOf(platform, interpreter.fullPath),
+                   ExitStatus{interpreterStatus}};
   }
   WaitForKeyAfterFailure(platform, output, interpreterStatus);
   return std::nullopt;
@@ -92,17 +95,25 @@ std::optional<Refusal> RunInterpreter(Platform& platform, StandardOutput& output
 void ShowUsage(Platform& platform) {
   if (PersonCanAnswer(platform, L"box")) {
     if (platform.MessageBoxA(nullptr, UsageNotice, UsageCaption, MB_ICONINFORMATION) != 0) return;
-    const DWORD error = platform.GetLastError();
-    if (Tracing(platform)) {
-      Trace(platform, {L"the box cannot be shown, so its lines go to standard error: ",
-                       ErrorText(platform, error, L"the box")});
-    }
+    TraceLastError(platform, {L"the box cannot be shown, so its lines go to standard error: "},
+                   L"the box");
   }
   const std::string_view notice = UsageNotice;
   for (std::size_t start = 0, end; start <= notice.size(); start = end + 1) {
     end = std::min(notice.find('\r', start), notice.size());
     WriteErrorLine(platform, WideOf(platform, notice.substr(start, end - start)));
   }
+}
+
+// The launch from the file's forms: the folder entered, the six lines, the interpreter run; or why
+// not.
+std::optional<Refusal> Launch(Platform& platform, StandardOutput& output, ProgramPath program) {
+  std::wstring startFolder = WorkingFolderShown(platform);
+  if (std::optional<Refusal> refusal = EnterProgramFolder(platform, program)) return refusal;
+  Found<LaunchPlan> plan = LaunchPlanOf(platform, std::move(program), std::move(startFolder));
+  if (Refusal* refusal = std::get_if<Refusal>(&plan)) return std::move(*refusal);
+  WriteLines(output, std::get<LaunchPlan>(plan));
+  return RunInterpreter(platform, output, std::get<LaunchPlan>(plan));
 }
 
 }  // namespace
@@ -113,18 +124,17 @@ DWORD LauncherMain(Platform& platform, StandardOutput& output) {
   const TraceRequest trace(platform);
   TraceAbout(platform);
 
-  std::variant<Usage, LaunchPlan, Refusal> plan = LaunchPlanOf(platform);
-  if (std::holds_alternative<Usage>(plan)) {
+  std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
+  if (std::holds_alternative<Usage>(parameter)) {
     ShowUsage(platform);
     Trace(platform, {L"exit status 0"});
     return 0;
   }
   std::optional<Refusal> refusal;
-  if (const LaunchPlan* launch = std::get_if<LaunchPlan>(&plan)) {
-    WriteLines(output, *launch);
-    refusal = RunInterpreter(platform, output, *launch);
+  if (ProgramPath* program = std::get_if<ProgramPath>(&parameter)) {
+    refusal = Launch(platform, output, std::move(*program));
   } else {
-    refusal = std::move(*std::get_if<Refusal>(&plan));
+    refusal = std::move(std::get<Refusal>(parameter));
   }
   const DWORD status = refusal ? Report(platform, *refusal) : 0;
   Trace(platform, {L"exit status ", DecimalText(status)});

@@ -1,14 +1,14 @@
 #include "launcher/paths.h"
 
+#include "launcher/owned_handle.h"
 #include "launcher/trace.h"
 #include "platform/fetch_text.h"
 #include "platform/path_syntax.h"
 #include "platform/text.h"
 
-bool Absent(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
 bool CannotBeThere(DWORD error) {
-  return Absent(error) || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
          error == ERROR_FILENAME_EXCED_RANGE;
 }
 
@@ -17,7 +17,7 @@ bool SameName(Platform& platform, std::wstring_view first, std::wstring_view sec
                                        static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
 }
 
-Found<AnsiPath> ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
+AnsiForm ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
   // A short form longer than any path that Windows holds is as unreadable as one it will not give.
   DWORD error = ERROR_FILENAME_EXCED_RANGE;
   const std::wstring shortForm = FetchText<WCHAR>([&](LPWSTR buffer, DWORD size) {
@@ -25,11 +25,11 @@ Found<AnsiPath> ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
     if (length == 0) error = platform.GetLastError();
     return length;
   });
-  if (shortForm.empty()) return Refusal{Reason::ShortNameUnreadable, path, error};
+  if (shortForm.empty()) return NoAnsiForm{Reason::ShortNameUnreadable, {error}};
   // A volume that keeps no short names gives the long form back, each part in the case the file
   // system keeps it, which may not be the case it was typed in: the names are compared as the file
   // system compares them.
-  if (SameName(platform, shortForm, path)) return Refusal{Reason::NoShortName, path};
+  if (SameName(platform, shortForm, path)) return NoAnsiForm{Reason::NoShortName, {}};
   // Windows computes a short name from the long one, and another file may bear it as its own long
   // name (one unpacked from an archive, say): then the short form names that file. It is taken only
   // when it reads back as the same file as the path itself.
@@ -43,10 +43,10 @@ Found<AnsiPath> ShortAnsiPathOf(Platform& platform, const std::wstring& path) {
                                         : std::wstring_view(longForm),
                        longForm.empty() ? L"" : L", another file"});
     }
-    return Refusal{Reason::ShortNameOfAnother, path};
+    return NoAnsiForm{Reason::ShortNameOfAnother, {}};
   }
   const std::optional<std::size_t> bytes = ExactAnsiLengthOf(platform, shortForm);
-  if (!bytes) return Refusal{Reason::ShortNameNotExact, path};
+  if (!bytes) return NoAnsiForm{Reason::ShortNameNotExact, {}};
   return AnsiPath{shortForm, *bytes};
 }
 
@@ -64,22 +64,25 @@ std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path, DW
   });
 }
 
-Found<AnsiPath> AnsiPathOf(Platform& platform, const std::wstring& path) {
+AnsiForm AnsiPathOf(Platform& platform, const std::wstring& path) {
   if (const std::optional<std::size_t> bytes = ExactAnsiLengthOf(platform, path)) {
     return AnsiPath{path, *bytes};
   }
   return ShortAnsiPathOf(platform, path);
 }
 
-std::wstring PathOrNone(const Found<AnsiPath>& form) {
-  const AnsiPath* found = std::get_if<AnsiPath>(&form);
-  return found ? found->path : std::wstring();
+std::optional<AnsiPath> FullPathOf(Platform& platform, const std::wstring& path) {
+  if (path.empty()) return std::nullopt;
+  const std::wstring full = PlatformFullPathOf(platform, path);
+  if (full.empty()) return std::nullopt;
+  AnsiForm form = AnsiPathOf(platform, full);
+  if (AnsiPath* found = std::get_if<AnsiPath>(&form)) return std::move(*found);
+  return std::nullopt;
 }
 
-std::wstring FullPathOf(Platform& platform, const std::wstring& path) {
-  if (path.empty()) return {};
-  const std::wstring full = PlatformFullPathOf(platform, path);
-  return full.empty() ? std::wstring() : PathOrNone(AnsiPathOf(platform, full));
+ShownPath ShownPathOf(Platform& platform, const std::wstring& path) {
+  std::wstring longForm = PlatformLongPathOf(platform, path);
+  return ShownPath(longForm.empty() ? path : std::move(longForm));
 }
 
 std::wstring FolderPartOf(std::wstring_view path) {
@@ -94,18 +97,19 @@ DWORD ChangeWorkingFolder(Platform& platform, const std::wstring& folder) {
     return platform.SetCurrentDirectoryA(bytes->c_str()) ? ERROR_SUCCESS : platform.GetLastError();
   };
   const DWORD error = enter(folder);
-  if (error == ERROR_SUCCESS) return error;
-  const std::wstring shortForm =
-      folder.empty() ? folder : PathOrNone(ShortAnsiPathOf(platform, folder));
-  return !shortForm.empty() && enter(shortForm) == ERROR_SUCCESS ? ERROR_SUCCESS : error;
+  if (error == ERROR_SUCCESS || folder.empty()) return error;
+  const AnsiForm shortForm = ShortAnsiPathOf(platform, folder);
+  const AnsiPath* entered = std::get_if<AnsiPath>(&shortForm);
+  return entered != nullptr && enter(entered->path) == ERROR_SUCCESS ? ERROR_SUCCESS : error;
 }
 
 std::wstring WorkingFolderShown(Platform& platform) {
   const std::wstring folder = FetchText<WCHAR>(
       [&](LPWSTR buffer, DWORD size) { return platform.GetCurrentDirectoryW(size, buffer); });
   if (folder.empty()) return {};
-  const std::wstring shown = PathOrNone(AnsiPathOf(platform, folder));
-  return shown.empty() ? folder : shown;
+  AnsiForm shown = AnsiPathOf(platform, folder);
+  if (AnsiPath* exact = std::get_if<AnsiPath>(&shown)) return std::move(exact->path);
+  return folder;
 }
 
 std::variant<std::vector<ListedEntry>, ListingFailed> ListingOf(Platform& platform,
@@ -114,15 +118,15 @@ std::variant<std::vector<ListedEntry>, ListingFailed> ListingOf(Platform& platfo
   // The whole listing, since a pattern would match short names too.
   const std::wstring pattern =
       ExtendedLengthPathOf(folder) + (IsSeparator(folder.back()) ? L"*" : L"\\*");
-  const HANDLE search = platform.FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return ListingFailed{platform.GetLastError()};
+  const OwnedFindHandle search(platform, platform.FindFirstFileW(pattern.c_str(), &found),
+                               L"the folder's listing");
+  if (!search.valid()) return ListingFailed{platform.GetLastError()};
   std::vector<ListedEntry> entries;
   do {
     entries.push_back({found.cFileName, found.cAlternateFileName,
                        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (platform.FindNextFileW(search, &found));
+  } while (platform.FindNextFileW(search.get(), &found));
   const DWORD end = platform.GetLastError();
-  platform.FindClose(search);
   if (end != ERROR_NO_MORE_FILES) return ListingFailed{end};
   return entries;
 }

@@ -4,6 +4,7 @@
 // and where the interpreter is found is interpreter_search's.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,42 +21,38 @@ std::wstring PlatformLongPathOf(Platform& platform, const std::wstring& path,
 
 constexpr const WCHAR* FolderDelimiters = L"\\:";
 
-// Whether a lookup's error says that no file is there: not found, the file or a folder above it.
-bool Absent(DWORD error);
-
-// Whether a lookup's error says that no file can be there: not found, or a name that no file can
-// have (a control character or a bar in it, a part too long for a name), which is as missing as a
-// file that is not there.
+// Whether the error of a wide lookup, which takes a path of any length, says that no file can be
+// there: not found, the file or a folder above it, or a name that no file can have (a control
+// character or a bar in it, a part too long for a name), which is as missing as a file that is
+// not there. An ANSI call's ERROR_FILENAME_EXCED_RANGE says only that the path is too long for it.
 bool CannotBeThere(DWORD error);
 
 // Whether two names, or two paths, are one to the file system: compared as it compares them, case
 // ignored.
 bool SameName(Platform& platform, std::wstring_view first, std::wstring_view second);
 
+// Why a path has no form that the ANSI functions take: the reason, told about whatever path the
+// caller names to the user, and Windows' error where a call failed.
+struct NoAnsiForm {
+  Reason reason;
+  WindowsError error;
+};
+
+using AnsiForm = std::variant<AnsiPath, NoAnsiForm>;
+
 // A path in the form that the ANSI functions, and an ANSI program such as the interpreter, take: the
 // path itself when the code page holds it exactly, otherwise its short (8.3) form when the code page
 // holds that one exactly and it reads back as the same file. Never a best-fit image, nor a short
-// name that another file bears as its own, either of which may name another file. The form is kept
-// in its characters, with the length of its bytes in the code page, which an ANSI program counts;
-// the bytes themselves are made where it leaves the launcher, for an ANSI call or the interpreter.
-// When there is no such form, the refusal says why, about the path.
-struct AnsiPath {
-  std::wstring path;
-  std::size_t bytes;
-};
-
-Found<AnsiPath> AnsiPathOf(Platform& platform, const std::wstring& path);
+// name that another file bears as its own, either of which may name another file.
+[[nodiscard]] AnsiForm AnsiPathOf(Platform& platform, const std::wstring& path);
 
 // The short form of path when it has one that differs from the path, that reads back as the same
 // file and that the code page holds exactly; otherwise why not.
-Found<AnsiPath> ShortAnsiPathOf(Platform& platform, const std::wstring& path);
+[[nodiscard]] AnsiForm ShortAnsiPathOf(Platform& platform, const std::wstring& path);
 
-// The path of a form found, or empty when there is none.
-std::wstring PathOrNone(const Found<AnsiPath>& form);
-
-// The absolute form of path, in the form of AnsiPathOf; empty when the platform cannot make it or the
-// code page cannot hold it.
-std::wstring FullPathOf(Platform& platform, const std::wstring& path);
+// The absolute form of path, in the form of AnsiPathOf; none when the platform cannot make it or
+// the code page cannot hold it.
+[[nodiscard]] std::optional<AnsiPath> FullPathOf(Platform& platform, const std::wstring& path);
 
 // The path up to and including its last folder delimiter; empty when it has none.
 std::wstring FolderPartOf(std::wstring_view path);
@@ -64,7 +61,7 @@ std::wstring FolderPartOf(std::wstring_view path);
 // the interpreter will read it; by its short form when that function refuses the folder itself (one
 // too long for it, say). ERROR_SUCCESS once it is; otherwise the error with which the folder itself
 // was refused.
-DWORD ChangeWorkingFolder(Platform& platform, const std::wstring& folder);
+[[nodiscard]] DWORD ChangeWorkingFolder(Platform& platform, const std::wstring& folder);
 
 // The process's working folder as the platform reports it, for a line that a console may show: the
 // form of AnsiPathOf, or the folder's own characters when it has none. Empty when the platform cannot
@@ -85,5 +82,5 @@ struct ListingFailed {
   DWORD error;
 };
 
-std::variant<std::vector<ListedEntry>, ListingFailed> ListingOf(Platform& platform,
+[[nodiscard]] std::variant<std::vector<ListedEntry>, ListingFailed> ListingOf(Platform& platform,
                                                                 const std::wstring& folder);

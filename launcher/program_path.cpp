@@ -29,19 +29,6 @@ std::size_t FirstRewrittenPart(std::wstring_view path) {
   return std::wstring_view::npos;
 }
 
-// The forms are kept in their characters, each one that the code page holds exactly; their bytes
-// are made where they leave the launcher: the interpreter's command line, the folder it enters.
-struct ProgramPath {
-  std::wstring name;      // the parameter, as the caller gave it
-  std::wstring file;      // as typed, or its short form where the name as typed would not do
-  std::wstring fullPath;  // its absolute form, whose folder part is the folder to enter
-  std::wstring deepForm;  // for a full path too long for an ANSI program: its short form
-  // A folder that the code page cannot name, on a drive that keeps no short names: it is entered
-  // by its own characters, and file is then the file's name alone, which the interpreter opens
-  // from there; fullPath is empty.
-  std::wstring folderOutsideCodePage = {};
-};
-
 // The entry that a name stands for in its folder's listing, as the file system reads it: its long
 // name or, failing that, its short name.
 struct NamedEntry {
@@ -138,7 +125,7 @@ std::variant<ShortForm, NotListed, Refusal> ShortFormFromListingsOf(Platform& pl
     const std::wstring part(parts[i]);
     const auto listing = ListingOf(platform, folder);
     if (const ListingFailed* failed = std::get_if<ListingFailed>(&listing)) {
-      return Refusal{Reason::LookupFailed, name, failed->error};
+      return Refusal{Reason::LookupFailed, ShownPath::AsTyped(name), WindowsError{failed->error}};
     }
     const std::optional<NamedEntry> found =
         EntryOf(platform, *std::get_if<std::vector<ListedEntry>>(&listing), part);
@@ -147,13 +134,15 @@ std::variant<ShortForm, NotListed, Refusal> ShortFormFromListingsOf(Platform& pl
     const NamedEntry& entry = *found;
     // A volume without short names lists none, and the name itself would be rewritten again.
     if (entry.shortNameBorne || NormalisedPart(entry.shortName, last) != entry.shortName) {
-      return Refusal{Reason::DroppedDotOrSpace, name};
+      return Refusal{Reason::DroppedDotOrSpace, ShownPath::AsTyped(name)};
     }
     folder += entry.name + L'\\';
     shortForm += entry.shortName + L'\\';
   }
   if (!IsSeparator(spelled.back())) shortForm.pop_back();
-  if (!ExactAnsiLengthOf(platform, shortForm)) return Refusal{Reason::DroppedDotOrSpace, name};
+  if (!ExactAnsiLengthOf(platform, shortForm)) {
+    return Refusal{Reason::DroppedDotOrSpace, ShownPath::AsTyped(name)};
+  }
   Trace(platform, {L"a file called exactly ", spelled, L" is there: given by its short form ",
                    shortForm, L", from its folders' listings, which names it alone"});
   return ShortForm{std::move(shortForm)};
@@ -172,7 +161,7 @@ struct AsTyped {
 using Rewriting = std::variant<AsTyped, ShortForm, Refusal>;
 
 Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::wstring& full) {
-  const Refusal dropped{Reason::DroppedDotOrSpace, name};
+  const Refusal dropped{Reason::DroppedDotOrSpace, ShownPath::AsTyped(name)};
   const std::optional<std::wstring> spelled = SpelledPathOf(platform, name, full);
   if (!spelled) return dropped;
   const std::optional<std::wstring> read = RewrittenPathOf(platform, *spelled);
@@ -193,7 +182,8 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   };
   const ExactLookup lookup = ExactLookupOf(platform, *spelled);
   switch (lookup.answer) {
-    case ExactLookup::Answer::CannotTell: return Refusal{Reason::LookupFailed, name, lookup.error};
+    case ExactLookup::Answer::CannotTell:
+      return Refusal{Reason::LookupFailed, ShownPath::AsTyped(name), WindowsError{lookup.error}};
     case ExactLookup::Answer::Missing: return missing();
     case ExactLookup::Answer::There: break;
   }
@@ -214,35 +204,40 @@ Rewriting RewritingOf(Platform& platform, const std::wstring& name, const std::w
   return std::move(std::get<ShortForm>(listed));
 }
 
-// A file on a drive that keeps no short names, whose path the code page cannot hold, at the path
-// full: when the code page holds the file's own name, the interpreter is given that name, from its
-// folder, which the launcher enters by its characters; otherwise nothing can name it to the
-// interpreter.
+// A file whose path neither the code page nor a short form can name, at the path full (a drive that
+// keeps no short names, or a file or folder without one): when the code page holds the file's own
+// name, the interpreter is given that name, from its folder, which the launcher enters by its
+// characters; otherwise nothing can name it to the interpreter.
 Found<ProgramPath> ThroughItsFolder(Platform& platform, const std::wstring& name,
                                     const std::wstring& full) {
+  const ShownPath shown = ShownPath::AsTyped(name);
   const std::size_t cut = full.rfind(L'\\') + 1;
   std::wstring fileName = full.substr(cut);
   if (fileName.empty() || !ExactAnsiLengthOf(platform, fileName)) {
-    return Refusal{Reason::DriveWithoutShortNames, name};
+    return Refusal{Reason::NoShortName, shown};
   }
   // The interpreter opens the name alone, which Windows reads by the rules for a bare name in any
   // folder: a device's name may be the device there where the full path is a file (con on Windows
   // 11, aux.bas on a share), and a trailing dot or space of an extended-length name goes.
   const std::wstring read = PlatformFullPathOf(platform, fileName);
-  if (StartsWith(read, DevicePrefix)) return Refusal{Reason::Device, name};
+  if (StartsWith(read, DevicePrefix)) return Refusal{Reason::Device, shown};
   if (read.substr(read.rfind(L'\\') + 1) != fileName) {
-    return Refusal{Reason::DroppedDotOrSpace, name};
+    return Refusal{Reason::DroppedDotOrSpace, shown};
   }
   // The interpreter's own full path of it must fit an ANSI program.
-  if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, name};
+  if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, shown};
   Trace(platform, {L"no short form: the interpreter is given the file's name from its folder, ",
                    L"which is entered by its characters"});
-  return ProgramPath{name, std::move(fileName), {}, {}, full.substr(0, cut)};
+  return ProgramPath{name, std::move(fileName), std::nullopt, std::nullopt, full.substr(0, cut)};
 }
 
-// The file that the one parameter names, in the forms that the interpreter can be given, or why it
-// cannot be run.
-std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
+// The parameter as it came, and whether the command line was the exact image of the caller's.
+struct Parameter {
+  std::wstring name;
+  bool exact;
+};
+
+std::variant<Usage, Parameter> ParameterOf(Platform& platform) {
   const char* commandLine = platform.GetCommandLineA();
   const std::wstring callersLine = platform.GetCommandLineW();
   const bool exact = ExactAnsiOf(platform, callersLine) == commandLine;
@@ -259,121 +254,130 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
     Trace(platform, {DecimalText(count), L" parameters, not one: the usage notice"});
     return Usage{};
   };
-  std::wstring name;
   if (exact) {
     const std::vector<std::string> parameters = CommandParameters(commandLine);
     if (parameters.size() != 1) return usage(parameters.size());
-    name = WideOf(platform, parameters.front());
-  } else {
-    std::vector<std::wstring> parameters = CommandParameters(callersLine);
-    if (parameters.size() != 1) return usage(parameters.size());
-    name = std::move(parameters.front());
+    return Parameter{WideOf(platform, parameters.front()), true};
   }
+  std::vector<std::wstring> parameters = CommandParameters(callersLine);
+  if (parameters.size() != 1) return usage(parameters.size());
+  return Parameter{std::move(parameters.front()), false};
+}
 
+// The forms of the file that the parameter names, as the interpreter can be given it; or why it
+// cannot be run.
+Found<ProgramPath> FormsOf(Platform& platform, const Parameter& parameter) {
+  const std::wstring& name = parameter.name;
   const std::wstring full = PlatformFullPathOf(platform, name);
   Trace(platform, {L"parameter: ", name});
   Trace(platform, {L"Windows reads it as ", full});
-  if (StartsWith(full, DevicePrefix)) return Refusal{Reason::Device, name};
+  if (StartsWith(full, DevicePrefix)) return Refusal{Reason::Device, ShownPath::AsTyped(name)};
   Rewriting rewriting = RewritingOf(platform, name, full);
   if (Refusal* refusal = std::get_if<Refusal>(&rewriting)) return std::move(*refusal);
   const AsTyped* asTyped = std::get_if<AsTyped>(&rewriting);
   std::wstring file = name;
   if (ShortForm* shortForm = std::get_if<ShortForm>(&rewriting)) {
     file = std::move(shortForm->path);
-  } else if (!exact) {
-    Found<AnsiPath> ansi = AnsiPathOf(platform, name);
-    if (Refusal* refusal = std::get_if<Refusal>(&ansi)) {
-      if (refusal->reason != Reason::NoShortName) return std::move(*refusal);
-      Found<ProgramPath> through = ThroughItsFolder(platform, name, asTyped->fullPath);
-      if (Refusal* whyNot = std::get_if<Refusal>(&through)) return std::move(*whyNot);
-      return std::move(std::get<ProgramPath>(through));
+  } else if (!parameter.exact) {
+    AnsiForm ansi = AnsiPathOf(platform, name);
+    if (const NoAnsiForm* none = std::get_if<NoAnsiForm>(&ansi)) {
+      if (none->reason == Reason::NoShortName) {
+        return ThroughItsFolder(platform, name, asTyped->fullPath);
+      }
+      return Refusal{none->reason, ShownPath::AsTyped(name), none->error};
     }
     file = std::move(std::get<AnsiPath>(ansi).path);
     if (file != name) Trace(platform, {L"taken as ", file, L": the code page cannot hold the name"});
   }
-
-  // The name as it came has the full path asked for already; another form is asked again.
-  const bool asCame = asTyped != nullptr && exact;
-  const Found<AnsiPath> fullPath =
-      AnsiPathOf(platform, asCame ? asTyped->fullPath : PlatformFullPathOf(platform, file));
-  const AnsiPath* absolute = std::get_if<AnsiPath>(&fullPath);
-  ProgramPath program{name, std::move(file), absolute ? absolute->path : std::wstring(), {}};
-  // What the interpreter opens is fullPath, whatever form it is given. An ANSI program opens no path
-  // of MAX_PATH bytes or more (bytes, which are never fewer than the characters): such a file is
-  // given by its short form, or not at all. One that is not there is the interpreter's to report.
-  if (absolute != nullptr && absolute->bytes >= MAX_PATH) {
-    Found<AnsiPath> shortForm = ShortAnsiPathOf(platform, program.fullPath);
-    const AnsiPath* deep = std::get_if<AnsiPath>(&shortForm);
-    const Refusal* whyNot = std::get_if<Refusal>(&shortForm);
-    if (deep != nullptr && deep->bytes < MAX_PATH) {
-      Trace(platform, {L"the full path is too long for the interpreter: it is given the short "
-                       L"form"});
-      program.deepForm = deep->path;
-    } else if (whyNot != nullptr && whyNot->reason == Reason::ShortNameUnreadable) {
-      if (!Absent(whyNot->error)) return Refusal{Reason::LookupFailed, name, whyNot->error};
-    } else {
-      return Refusal{Reason::FileTooDeep, name};
-    }
+  // The name as it came has the full path asked for already; another form is asked again. A
+  // relative name's full path keeps the working folder, which the code page may not hold: then
+  // the name goes as its full path would, through its folder or not at all.
+  const bool asCame = asTyped != nullptr && parameter.exact;
+  const std::wstring fullOfFile = asCame ? asTyped->fullPath : PlatformFullPathOf(platform, file);
+  AnsiForm fullPath = AnsiPathOf(platform, fullOfFile);
+  if (const NoAnsiForm* none = std::get_if<NoAnsiForm>(&fullPath)) {
+    Trace(platform, {L"the full path ", fullOfFile, L" has no form of the code page's"});
+    if (none->reason == Reason::NoShortName) return ThroughItsFolder(platform, name, fullOfFile);
+    return Refusal{none->reason, ShownPathOf(platform, fullOfFile), none->error};
   }
-  return program;
+  return ProgramPath{name, std::move(file), std::move(std::get<AnsiPath>(fullPath)), std::nullopt,
+                     {}};
 }
 
-// Enters the file's folder, folder. When it cannot be entered, the interpreter runs in the start
-// folder all the same, on the file's full path; a file given by its name alone runs from its own
-// folder or not at all.
-std::optional<Refusal> EnterFolderOf(Platform& platform, const ProgramPath& program,
-                                     const std::wstring& folder) {
-  const std::wstring& outside = program.folderOutsideCodePage;
-  if (!outside.empty()) {
-    if (!platform.SetCurrentDirectoryW(outside.c_str())) {
-      const DWORD error = platform.GetLastError();
-      if (Tracing(platform)) {
-        Trace(platform, {L"cannot enter the folder by its characters: ", outside, L": ",
-                         ErrorText(platform, error, outside)});
-      }
-      return Refusal{Reason::FolderNotEntered, outside, error};
-    }
-    Trace(platform, {L"entered the folder by its characters: ", outside});
+// What the interpreter opens is the full path, whatever form it is given. An ANSI program opens no
+// path of MAX_PATH bytes or more (bytes, which are never fewer than the characters): such a file is
+// given by its short form, or not at all. One that is not there, or that no file can be, is the
+// interpreter's to report.
+std::optional<Refusal> AddDeepForm(Platform& platform, ProgramPath& program) {
+  if (!program.fullPath || program.fullPath->bytes < MAX_PATH) return std::nullopt;
+  AnsiForm shortForm = ShortAnsiPathOf(platform, program.fullPath->path);
+  const ShownPath shown = ShownPath::AsTyped(program.name);
+  if (AnsiPath* deep = std::get_if<AnsiPath>(&shortForm)) {
+    if (deep->bytes >= MAX_PATH) return Refusal{Reason::FileTooDeep, shown};
+    Trace(platform, {L"the full path is too long for the interpreter: it is given the short form"});
+    program.deepForm = std::move(*deep);
     return std::nullopt;
   }
-  Trace(platform, {L"full path: ", program.fullPath});
-  const DWORD error = ChangeWorkingFolder(platform, folder);
-  if (error == ERROR_SUCCESS) {
-    Trace(platform, {L"entered the folder ", folder});
-  } else if (Tracing(platform)) {
-    Trace(platform, {L"cannot enter the folder ", folder, L": ", ErrorText(platform, error, folder),
-                     L"; the interpreter runs in ", WorkingFolderShown(platform)});
-  }
+  const NoAnsiForm& none = std::get<NoAnsiForm>(shortForm);
+  if (none.reason != Reason::ShortNameUnreadable) return Refusal{Reason::FileTooDeep, shown};
+  if (!CannotBeThere(none.error.code)) return Refusal{Reason::LookupFailed, shown, none.error};
+  Trace(platform, {L"no file is there: the interpreter is given the name, and reports it missing"});
   return std::nullopt;
 }
 
 // What the interpreter is given, once the working folder is the file's: the file as given when from
-// there it names what it named from the start folder, fullPath otherwise, and deepForm when that
-// is too long.
+// there it names what it named from the start folder, the full path otherwise, and the deep form
+// when that is too long.
 std::wstring InterpreterArgumentOf(Platform& platform, const ProgramPath& program) {
-  if (!program.deepForm.empty()) return program.deepForm;
-  if (program.fullPath.empty() || program.file == program.fullPath ||
-      FullPathOf(platform, program.file) == program.fullPath) {
-    return program.file;
-  }
+  if (program.deepForm) return program.deepForm->path;
+  if (!program.fullPath || program.file == program.fullPath->path) return program.file;
+  const std::optional<AnsiPath> fromHere = FullPathOf(platform, program.file);
+  if (fromHere && fromHere->path == program.fullPath->path) return program.file;
   Trace(platform, {L"from the program's folder the path as given names another file: the "
                    L"interpreter is given its full path"});
-  return program.fullPath;
+  return program.fullPath->path;
 }
 
 }  // namespace
 
-std::variant<Usage, LaunchPlan, Refusal> LaunchPlanOf(Platform& platform) {
-  std::variant<Usage, ProgramPath, Refusal> parameter = ProgramPathOf(platform);
+std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
+  std::variant<Usage, Parameter> parameter = ParameterOf(platform);
   if (std::holds_alternative<Usage>(parameter)) return Usage{};
-  if (Refusal* refusal = std::get_if<Refusal>(&parameter)) return std::move(*refusal);
-  ProgramPath& program = *std::get_if<ProgramPath>(&parameter);
-  LaunchPlan plan;
-  plan.startFolder = WorkingFolderShown(platform);
-  plan.programFolder = FolderPartOf(program.fullPath);
-  if (std::optional<Refusal> refusal = EnterFolderOf(platform, program, plan.programFolder)) {
-    return std::move(*refusal);
+  Found<ProgramPath> forms = FormsOf(platform, std::get<Parameter>(parameter));
+  if (Refusal* refusal = std::get_if<Refusal>(&forms)) return std::move(*refusal);
+  ProgramPath& program = std::get<ProgramPath>(forms);
+  if (std::optional<Refusal> refusal = AddDeepForm(platform, program)) return std::move(*refusal);
+  return std::move(program);
+}
+
+std::optional<Refusal> EnterProgramFolder(Platform& platform, const ProgramPath& program) {
+  const std::wstring& outside = program.folderByCharacters;
+  if (!outside.empty()) {
+    if (!platform.SetCurrentDirectoryW(outside.c_str())) {
+      const DWORD error = TraceLastError(
+          platform, {L"cannot enter the folder by its characters: ", outside, L": "}, outside);
+      return Refusal{Reason::FolderNotEntered, ShownPathOf(platform, outside), WindowsError{error}};
+    }
+    Trace(platform, {L"entered the folder by its characters: ", outside});
+    return std::nullopt;
   }
+  const AnsiPath& fullPath = *program.fullPath;
+  Trace(platform, {L"full path: ", fullPath.path});
+  const std::wstring folder = FolderPartOf(fullPath.path);
+  const DWORD error = ChangeWorkingFolder(platform, folder);
+  if (error == ERROR_SUCCESS) {
+    Trace(platform, {L"entered the folder ", folder});
+  } else if (Tracing(platform)) {
+    TraceError(platform, {L"cannot enter the folder ", folder, L": "}, error, folder,
+               L"; the interpreter runs in " + WorkingFolderShown(platform));
+  }
+  return std::nullopt;
+}
+
+Found<LaunchPlan> LaunchPlanOf(Platform& platform, ProgramPath program, std::wstring startFolder) {
+  LaunchPlan plan;
+  plan.startFolder = std::move(startFolder);
+  if (program.fullPath) plan.programFolder = FolderPartOf(program.fullPath->path);
   plan.workingFolder = WorkingFolderShown(platform);
   plan.commandLine = std::wstring(InterpreterProgram) + L" \"" +
                      InterpreterArgumentOf(platform, program) + L"\"";
@@ -382,7 +386,7 @@ std::variant<Usage, LaunchPlan, Refusal> LaunchPlanOf(Platform& platform) {
   // the code page holds (the parameter as it came, when the whole command line was held exactly);
   // should the line not be held all the same, the file cannot be given to the interpreter.
   std::optional<std::string> bytes = ExactAnsiOf(platform, plan.commandLine);
-  if (!bytes) return Refusal{Reason::ArgumentNotExact, std::move(program.name)};
+  if (!bytes) return Refusal{Reason::ArgumentNotExact, ShownPath::AsTyped(std::move(program.name))};
   plan.commandLineBytes = std::move(*bytes);
   return plan;
 }

@@ -7,17 +7,50 @@
 // any path, are paths'.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
+#include "launcher/path_forms.h"
 #include "launcher/refusal.h"
 #include "platform/platform.h"
 
 // Started with any number of parameters but one.
 struct Usage {};
 
-// A launch as planned, with the working folder already the program's: what the six lines show, and
-// what the interpreter is handed, decided there.
+// The file that the one parameter names, in the forms that the launch needs. Each form that a
+// program of the code page is given is one that the code page holds exactly; their bytes are made
+// where they leave the launcher: the interpreter's command line, the folder it enters.
+struct ProgramPath {
+  std::wstring name;  // the parameter, as the caller gave it
+  std::wstring file;  // as typed, or its short form where the name as typed would not do
+  // Its absolute form, whose folder part is the folder to enter; none where the folder is entered
+  // by its own characters.
+  std::optional<AnsiPath> fullPath;
+  // For a full path too long for an ANSI program: its short form, which the interpreter is given.
+  std::optional<AnsiPath> deepForm;
+  // A folder that the code page cannot name, with no short form that it can: it is entered by its
+  // own characters, and file is then the file's name alone, which the interpreter opens from there.
+  std::wstring folderByCharacters;
+};
+
+// What the command line asks for: the usage notice, the file to run, or why it cannot be run. When
+// the command line is the exact image of the one the caller passed in UTF-16, its parameter is
+// taken as it arrived; otherwise the image holds look-alikes that may name another file (Ł as L) or
+// split one name in two (a fullwidth quote as a quote), and the parameters are counted on the
+// caller's own line. A relative name has the outcome of its full path: where the working folder
+// that the full path keeps has no form of the code page's, the name runs as the full path would,
+// or is refused as it would be.
+[[nodiscard]] std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform);
+
+// Makes the program's folder the working folder. When it can be entered only by its characters and
+// that fails, the launch is refused; otherwise, when it cannot be entered, the interpreter runs in
+// the start folder all the same, on the file's full path.
+[[nodiscard]] std::optional<Refusal> EnterProgramFolder(Platform& platform,
+                                                        const ProgramPath& program);
+
+// A launch as planned, once the working folder is the program's: what the six lines show, and what
+// the interpreter is handed, decided there.
 struct LaunchPlan {
   std::wstring startFolder;    // the folder the launcher was started in
   std::wstring workingFolder;  // the program's, or the start folder when that cannot be entered
@@ -29,11 +62,7 @@ struct LaunchPlan {
   std::string commandLineBytes;   // the same in the code page's bytes, as the interpreter gets it
 };
 
-// What the command line asks for: the usage notice, a launch, or why the file cannot be run. When
-// the command line is the exact image of the one the caller passed in UTF-16, its parameter is
-// taken as it arrived; otherwise the image holds look-alikes that may name another file (Ł as L) or
-// split one name in two (a fullwidth quote as a quote), and the parameters are counted on the
-// caller's own line. For a launch, the program's folder is entered: when it can be entered only by
-// its characters and that fails, the launch is refused; otherwise the interpreter runs in the start
-// folder all the same, on the file's full path.
-std::variant<Usage, LaunchPlan, Refusal> LaunchPlanOf(Platform& platform);
+// The plan for program from the working folder it is in now, started in startFolder; or why the
+// interpreter cannot be given the file after all.
+[[nodiscard]] Found<LaunchPlan> LaunchPlanOf(Platform& platform, ProgramPath program,
+                                             std::wstring startFolder);

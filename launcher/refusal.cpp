@@ -8,15 +8,18 @@
 
 namespace {
 
-// The sentence of each reason, by its number in every language's string table (launcher/words):
-// a reason without words does not build. A crash has a sentence for each exception's status.
+// The sentence of each reason, by its number in every language's string table (launcher/words),
+// with named inserts: {file}, {program} and {folder} stand for the subject, named for what it is in
+// that sentence, {interpreter} for the interpreter's name, {code page} for the code page, {error}
+// for Windows' words for the error, {status} for the exit status, {passed over} and {near miss}
+// for what the search found. Each English sentence begins as its heading in README.txt, which
+// explains it. A reason without words does not build; a crash has a sentence for each exception.
 Word WordOf(const Refusal& refusal) {
   switch (refusal.reason) {
     case Reason::NoShortName: return Word::NoShortName;
     case Reason::ShortNameUnreadable: return Word::ShortNameUnreadable;
     case Reason::ShortNameOfAnother: return Word::ShortNameOfAnother;
     case Reason::ShortNameNotExact: return Word::ShortNameNotExact;
-    case Reason::DriveWithoutShortNames: return Word::DriveWithoutShortNames;
     case Reason::DroppedDotOrSpace: return Word::DroppedDotOrSpace;
     case Reason::Device: return Word::Device;
     case Reason::LookupFailed: return Word::LookupFailed;
@@ -27,7 +30,7 @@ Word WordOf(const Refusal& refusal) {
     case Reason::StartFailed: return Word::StartFailed;
     case Reason::NotAProgram: return Word::NotAProgram;
     case Reason::LoaderStatus: return Word::LoaderStatus;
-    case Reason::Crashed: return *CrashWordsOf(refusal.status);
+    case Reason::Crashed: return *CrashWordsOf(refusal.status.value);
     case Reason::WaitFailed: return Word::WaitFailed;
     case Reason::WaitFailedInJob: return Word::WaitFailedInJob;
     case Reason::ExitStatusUnread: return Word::ExitStatusUnread;
@@ -35,16 +38,17 @@ Word WordOf(const Refusal& refusal) {
     case Reason::ProgramUnreachable: return Word::ProgramUnreachable;
     case Reason::ArgumentNotExact: return Word::ArgumentNotExact;
   }
-  return Word::StartFailed;  // no reason has another value
+  return Word::StartFailed;  // not reached: every reason is a case above
 }
 
-Word WordOf(NearMiss kind) {
-  switch (kind) {
+// Added for each near miss.
+Word WordOf(NearMiss nearMiss) {
+  switch (nearMiss) {
     case NearMiss::OtherName: return Word::NearMissOtherName;
     case NearMiss::Folder: return Word::NearMissFolder;
     case NearMiss::Shortcut: return Word::NearMissShortcut;
   }
-  return Word::NearMissOtherName;  // no near miss has another value
+  return Word::NearMissOtherName;  // not reached: every near miss is a case above
 }
 
 // The statuses with which Windows ends a program that an exception stopped.
@@ -78,23 +82,26 @@ constexpr Exception Exceptions[] = {
     {0xC0000420, Word::CrashedAssertionFailure},
 };
 
-// The sentence of a word with every insert a refusal can fill, and Windows' words for its error
-// only where the sentence has a place for them.
+// The sentence in the language spoken, with each insert replaced by what it stands for, {passed
+// over} and {near miss} by found; Windows' words for the error are asked only where the sentence
+// has a place for them.
 std::wstring SentenceFor(Platform& platform, const Refusal& refusal, const Speech& speech,
-                         Word word, std::wstring_view found) {
+                         Word word, const std::wstring& found = {}) {
   const std::wstring sentence = SentenceOf(platform, word, speech.language);
-  const std::wstring reason = sentence.find(L"{reason}") != std::wstring::npos
-                                  ? ErrorWordsOf(platform, refusal.error, refusal.subject, speech)
-                                  : std::wstring();
-  return Filled(sentence, {{L"file", refusal.subject},
-                           {L"folder", refusal.subject},
-                           {L"program", refusal.subject},
+  const std::wstring& subject = refusal.subject.text();
+  const std::wstring error =
+      sentence.find(L"{error}") != std::wstring::npos
+          ? ErrorWordsOf(platform, refusal.error.code, subject, speech)
+          : std::wstring();
+  return Filled(sentence, {{L"file", subject},
+                           {L"program", subject},
+                           {L"folder", subject},
                            {L"interpreter", InterpreterProgram},
-                           {L"passedover", refusal.passedOver},
-                           {L"found", found},
-                           {L"codepage", DecimalText(platform.GetACP())},
-                           {L"reason", reason},
-                           {L"status", HexText(refusal.status)}});
+                           {L"passed over", found},
+                           {L"near miss", found},
+                           {L"code page", DecimalText(platform.GetACP())},
+                           {L"error", error},
+                           {L"status", HexText(refusal.status.value)}});
 }
 
 }  // namespace
@@ -107,14 +114,17 @@ std::optional<Word> CrashWordsOf(DWORD status) {
 }
 
 std::wstring WordsOf(Platform& platform, const Refusal& refusal, const Speech& speech) {
-  std::wstring words = SentenceFor(platform, refusal, speech, WordOf(refusal), {});
-  if (!refusal.passedOver.empty()) {
-    AddSentence(words, SentenceFor(platform, refusal, speech, Word::PassedOver, {}));
+  std::wstring result = SentenceFor(platform, refusal, speech, WordOf(refusal));
+  const SearchFindings& findings = refusal.findings;
+  if (findings.passedOver) {
+    AddSentence(result, SentenceFor(platform, refusal, speech, Word::PassedOver,
+                                    findings.passedOver->text()));
   }
-  for (const NearMissFile& nearMiss : refusal.nearMisses) {
-    AddSentence(words, SentenceFor(platform, refusal, speech, WordOf(nearMiss.kind), nearMiss.path));
+  for (const NearMissFile& nearMiss : findings.nearMisses) {
+    AddSentence(result,
+                SentenceFor(platform, refusal, speech, WordOf(nearMiss.kind), nearMiss.path.text()));
   }
-  return words;
+  return result;
 }
 
 DWORD Report(Platform& platform, const Refusal& refusal) {

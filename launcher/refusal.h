@@ -1,5 +1,5 @@
 // Why a launch ends with the interpreter not run on the file as meant: the reasons, their words in
-// one table, and the one way every reason is reported and ends the launch.
+// each language (launcher/words), and the one way every reason is reported and ends the launch.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "launcher/path_forms.h"
 #include "platform/language.h"
 #include "platform/platform.h"
 #include "platform/words.h"
@@ -17,11 +18,10 @@ constexpr DWORD ExitStatusRefused = 2;
 
 enum class Reason {
   // A name that the code page cannot hold, whose short form cannot stand in for it either:
-  NoShortName,          // the volume keeps no short names
+  NoShortName,          // it has none, nor can its own folder be entered for its name alone
   ShortNameUnreadable,  // the platform cannot read it (error)
   ShortNameOfAnother,   // it reads back as another file
   ShortNameNotExact,    // the code page cannot hold it either
-  DriveWithoutShortNames,  // nor its own name, on a drive that keeps no short names
   // A name that Windows reads as another file, or as no file.
   DroppedDotOrSpace,
   Device,
@@ -30,7 +30,7 @@ enum class Reason {
   // The interpreter.
   NotFound,        // in the launcher's folder (the subject) nor in a folder of PATH
   NotFoundOnPath,  // in a folder of PATH, the launcher's own folder not searched
-  ProgramTooDeep,  // its path is too long for the ANSI functions, and it has no short form
+  ProgramTooDeep,  // every form of its path is too long for the ANSI functions to start it by
   StartFailed,     // the platform would not start it (error)
   NotAProgram,     // the platform reads it as no program that it can run (error)
   LoaderStatus,    // it ended with a status of the loader's (status, and the error it stands for)
@@ -53,23 +53,42 @@ enum class NearMiss {
 
 struct NearMissFile {
   NearMiss kind;
-  std::wstring path;  // as the user knows it
+  ShownPath path;
 };
 
-// Always made with its reason and its subject: there is no refusal of no reason.
+// The parts of a refusal besides its reason and subject, each a type of its own, so that an error
+// code and an exit status cannot take each other's place.
+struct WindowsError {
+  DWORD code = ERROR_SUCCESS;
+};
+struct ExitStatus {
+  DWORD value = 0;
+};
+
+// What the search for the interpreter tells where it found none: the program of the interpreter's
+// name that it left out by design, the one beside the dropped file, which came with the program
+// (none when there is none), and what the user may have meant for the interpreter.
+struct SearchFindings {
+  std::optional<ShownPath> passedOver;
+  std::vector<NearMissFile> nearMisses;
+};
+
+// Always made with its reason and its subject: there is no refusal of no reason. The subject is a
+// path as the user knows it, the only form that words name.
 struct Refusal {
-  Refusal(Reason reason, std::wstring subject, DWORD error = ERROR_SUCCESS, DWORD status = 0)
+  Refusal(Reason reason, ShownPath subject, WindowsError error = {})
+      : reason(reason), subject(std::move(subject)), error(error) {}
+  Refusal(Reason reason, ShownPath subject, ExitStatus status, WindowsError error = {})
       : reason(reason), subject(std::move(subject)), error(error), status(status) {}
+  // The interpreter not found (NotFound, NotFoundOnPath), with what the search found instead.
+  Refusal(Reason reason, ShownPath subject, SearchFindings findings)
+      : reason(reason), subject(std::move(subject)), findings(std::move(findings)) {}
 
   Reason reason;
-  std::wstring subject;  // the file, program or folder it is about, as the user knows it
-  DWORD error;
-  DWORD status;
-  // A program of the interpreter's name that the search left out by design, where there is one: the
-  // one beside the dropped file, which came with the program.
-  std::wstring passedOver;
-  // What the user may have meant for the interpreter, when it is not found.
-  std::vector<NearMissFile> nearMisses;
+  ShownPath subject;  // the file, program or folder it is about
+  WindowsError error;
+  ExitStatus status;
+  SearchFindings findings;
 };
 
 // What a step found, or why it found nothing.

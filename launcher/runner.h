@@ -42,28 +42,3 @@ std::optional<RunFailure> RunProgramAndWait(Platform& platform, const std::strin
 // DLL it needs is missing, say); ERROR_SUCCESS for any other status. A program that ran may end with
 // such a status too, so that it tells what the status means, not which of the two happened.
 DWORD LoaderErrorOf(DWORD exitStatus);
-
-// The console control handler, set for as long as this lives: the launch sets it before the program
-// starts and keeps it while it waits on the console, for the program's end and then for a key
-// (key_wait.h), and removes it after. Ctrl+C and Ctrl+Break reach every process on the shared
-// console, and the program alone decides what they do, so the launcher stays until it has ended;
-// the handler notes them (ConsoleInterrupted). When the console closes, the user logs off or
-// Windows shuts down, Windows ends the launcher, as it ends every program on the console, once they
-// have had their time: the handler lifts the job's limit first, so that the launcher's end no
-// longer ends the program, which then has all of its own time to finish (its files written, say),
-// as it would have without the launcher.
-class ConsoleEventHandler {
- public:
-  explicit ConsoleEventHandler(Platform& platform);
-  ~ConsoleEventHandler();
-  ConsoleEventHandler(const ConsoleEventHandler&) = delete;
-  ConsoleEventHandler& operator=(const ConsoleEventHandler&) = delete;
-
- private:
-  Platform& platform_;
-};
-
-// True once Ctrl+C or Ctrl+Break has reached the launcher since the handler was set: while the
-// program ran, or since. Windows calls the handler on a thread of its own, so that this may turn
-// true at any time.
-bool ConsoleInterrupted();

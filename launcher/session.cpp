@@ -10,26 +10,26 @@ namespace {
 // for the terminal's own window, which is on the screen.
 constexpr std::wstring_view PseudoConsoleClass = L"PseudoConsoleWindow";
 
-bool No(Platform& platform, std::wstring_view what, const wchar_t* why) {
+}  // namespace
+
+bool DoesWithout(Platform& platform, std::wstring_view what, std::wstring_view why) {
   Trace(platform, {L"no ", what, L": ", why});
   return false;
 }
 
-}  // namespace
-
 bool PersonCanAnswer(Platform& platform, std::wstring_view what) {
   const HWND window = platform.GetConsoleWindow();
-  if (window == nullptr) return No(platform, what, L"the console has no window");
+  if (window == nullptr) return DoesWithout(platform, what, L"the console has no window");
   DWORD session = 0;
   if (platform.ProcessIdToSessionId(platform.GetCurrentProcessId(), &session) && session == 0) {
-    return No(platform, what, L"the launcher runs in session 0, where no one sees a window");
+    return DoesWithout(platform, what, L"the launcher runs in session 0, where no one sees a window");
   }
   USEROBJECTFLAGS station{};
   DWORD needed = 0;
   if (!platform.GetUserObjectInformationW(platform.GetProcessWindowStation(), UOI_FLAGS, &station,
                                           sizeof station, &needed) ||
       (station.dwFlags & WSF_VISIBLE) == 0) {
-    return No(platform, what, L"the launcher's window station is not the one on the screen");
+    return DoesWithout(platform, what, L"the launcher's window station is not the one on the screen");
   }
   if (platform.IsWindowVisible(window)) {
     Trace(platform, {what, L": the console's window is on the screen"});
@@ -41,13 +41,13 @@ bool PersonCanAnswer(Platform& platform, std::wstring_view what) {
     Trace(platform, {what, L": the console is a terminal's, which shows it"});
     return true;
   }
-  return No(platform, what, L"the console's window is not on the screen");
+  return DoesWithout(platform, what, L"the console's window is not on the screen");
 }
 
 bool AloneOnConsole(Platform& platform, std::wstring_view what) {
   DWORD processId;
   const DWORD processes = platform.GetConsoleProcessList(&processId, 1);
   if (processes == 1) return true;
-  return No(platform, what, processes == 0 ? L"the launcher has no console"
+  return DoesWithout(platform, what, processes == 0 ? L"the launcher has no console"
                                            : L"the console is its caller's, and stays");
 }

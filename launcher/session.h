@@ -19,3 +19,7 @@ bool PersonCanAnswer(Platform& platform, std::wstring_view what);
 // the graphical shell. A console shared with a shell or another program stays, with the words on
 // it. The trace tells why not, as "no " and what.
 bool AloneOnConsole(Platform& platform, std::wstring_view what);
+
+// Tells the trace that the launcher does without what (a box, the wait for a key), and why, as
+// "no " and what; false, for the caller's answer.
+bool DoesWithout(Platform& platform, std::wstring_view what, std::wstring_view why);

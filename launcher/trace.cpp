@@ -68,3 +68,18 @@ void Trace(Platform& platform, std::initializer_list<std::wstring_view> parts) {
   const bool console = platform.GetConsoleMode(platform.GetStdHandle(STD_ERROR_HANDLE), &mode);
   WriteErrorLine(platform, console ? text : WithCodes(platform, text));
 }
+
+void TraceError(Platform& platform, std::initializer_list<std::wstring_view> parts, DWORD error,
+                std::wstring_view subject, std::wstring_view after) {
+  if (!Tracing(platform)) return;
+  std::wstring what;
+  for (const std::wstring_view part : parts) what += part;
+  Trace(platform, {what, ErrorText(platform, error, std::wstring(subject)), after});
+}
+
+DWORD TraceLastError(Platform& platform, std::initializer_list<std::wstring_view> parts,
+                     std::wstring_view subject) {
+  const DWORD error = platform.GetLastError();
+  TraceError(platform, parts, error, subject);
+  return error;
+}

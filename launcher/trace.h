@@ -31,3 +31,14 @@ class TraceRequest {
 // character that the code page lacks is written as its code, {U+0141}, since a question mark would
 // hide which one it was.
 void Trace(Platform& platform, std::initializer_list<std::wstring_view> parts);
+
+// Traces a call that failed with error: the parts, then Windows' words for the error, with subject
+// filled in where they name what it is about, then after. The one way the trace tells of a failed
+// call.
+void TraceError(Platform& platform, std::initializer_list<std::wstring_view> parts, DWORD error,
+                std::wstring_view subject, std::wstring_view after = {});
+
+// The same for the call that has just failed: its error is read first, before any other call can
+// change it, and returned.
+DWORD TraceLastError(Platform& platform, std::initializer_list<std::wstring_view> parts,
+                     std::wstring_view subject);

@@ -6,11 +6,13 @@
 
 namespace {
 
+WCHAR LowerOf(WCHAR c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
+
+// Tags compared as Windows compares them, case ignored.
 bool SameLetters(std::wstring_view one, std::wstring_view other) {
   if (one.size() != other.size()) return false;
   for (std::size_t i = 0; i < one.size(); ++i) {
-    const auto lower = [](WCHAR c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; };
-    if (lower(one[i]) != lower(other[i])) return false;
+    if (LowerOf(one[i]) != LowerOf(other[i])) return false;
   }
   return true;
 }
@@ -38,26 +40,19 @@ std::wstring PreferredLanguages(Platform& platform) {
 
 LanguageChoice UserLanguageChoice(Platform& platform) {
   const std::wstring names = PreferredLanguages(platform);
-  std::wstring listed;
   for (std::size_t start = 0, end; start < names.size(); start = end + 1) {
     end = names.find(L'\0', start);
     const std::wstring_view name = std::wstring_view(names).substr(start, end - start);
-    for (const WordLanguage& language : WordLanguages) {
-      if (SameLetters(name, language.tag)) {
-        return {&language, L"the display language " + std::wstring(name)};
+    for (const bool primary : {false, true}) {
+      for (const WordLanguage& language : WordLanguages) {
+        if (primary ? SameLetters(PrimaryOf(name), PrimaryOf(language.tag))
+                    : SameLetters(name, language.tag)) {
+          return {&language, std::wstring(name), primary};
+        }
       }
     }
-    for (const WordLanguage& language : WordLanguages) {
-      if (SameLetters(PrimaryOf(name), PrimaryOf(language.tag))) {
-        return {&language, L"the display language " + std::wstring(name) +
-                               L", by its primary language"};
-      }
-    }
-    listed += listed.empty() ? L"" : L", ";
-    listed += name;
   }
-  if (listed.empty()) return {&WordLanguages[0], L"Windows names no display language"};
-  return {&WordLanguages[0], L"none of the launcher's languages among the display languages " + listed};
+  return {&WordLanguages[0], {}, false};
 }
 
 Speech SpeechThrough(Platform& platform, UINT codePage) {

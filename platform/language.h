@@ -7,10 +7,12 @@
 #include "platform/platform.h"
 #include "platform/words.h"
 
-// A language of the launcher's, and why it was chosen, for the trace.
+// A language of the launcher's, and the display language it was chosen for (empty when none was),
+// which it matches exactly or by its primary language.
 struct LanguageChoice {
   const WordLanguage* language;
-  std::wstring why;
+  std::wstring displayLanguage;
+  bool byPrimaryLanguage;
 };
 
 // The first of the user's preferred UI languages that the launcher speaks, exactly (de-DE) or by

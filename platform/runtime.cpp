@@ -28,7 +28,7 @@ DWORD RunWithRuntime(Platform& platform, ProgramBody body) {
     const Speech speech = SpeechOn(platform, platform.GetStdHandle(STD_ERROR_HANDLE));
     const std::wstring subject = L"standard output";
     WriteErrorLine(platform, Filled(SentenceOf(platform, Word::OutputFailed, speech.language),
-                                    {{L"reason", ErrorWordsOf(platform, failure.error, subject,
+                                    {{L"error", ErrorWordsOf(platform, failure.error, subject,
                                                               speech)}}));
     return ExitStatusOutputFailed;
   }

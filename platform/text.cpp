@@ -6,18 +6,42 @@ namespace {
 // double-byte one), so that one call always has room.
 constexpr std::size_t LongestImage = 4;
 
+// The length of text's image in the code page named (CP_ACP for the ANSI one), and the image itself
+// into bytes when bytes is given (a size of 0 asks the length alone); none when the call fails.
+std::optional<std::size_t> ConvertedLength(Platform& platform, UINT codePage, std::wstring_view text,
+                                           DWORD flags, BOOL* usedDefaultChar, std::string* bytes) {
+  // Windows refuses to convert nothing.
+  if (text.empty()) return 0;
+  if (bytes != nullptr) bytes->assign(LongestImage * text.size(), '\0');
+  const int length = platform.WideCharToMultiByte(
+      codePage, flags, text.data(), static_cast<int>(text.size()),
+      bytes != nullptr ? bytes->data() : nullptr,
+      bytes != nullptr ? static_cast<int>(bytes->size()) : 0, nullptr, usedDefaultChar);
+  if (length <= 0) return std::nullopt;
+  if (bytes != nullptr) bytes->resize(static_cast<std::size_t>(length));
+  return static_cast<std::size_t>(length);
+}
+
 // text in the code page, or none when the call fails.
 std::optional<std::string> AnsiOf(Platform& platform, std::wstring_view text, DWORD flags,
-                                  BOOL* usedDefaultChar, UINT codePage = CP_ACP) {
-  // Windows refuses to convert nothing.
-  if (text.empty()) return std::string();
-  std::string bytes(LongestImage * text.size(), '\0');
-  const int length = platform.WideCharToMultiByte(
-      codePage, flags, text.data(), static_cast<int>(text.size()), bytes.data(),
-      static_cast<int>(bytes.size()), nullptr, usedDefaultChar);
-  if (length <= 0) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(length));
+                                  BOOL* usedDefaultChar) {
+  std::string bytes;
+  if (!ConvertedLength(platform, CP_ACP, text, flags, usedDefaultChar, &bytes)) return std::nullopt;
   return bytes;
+}
+
+// The exact image's length in the code page named, and the image into bytes when it is given; none
+// when the code page cannot hold text.
+std::optional<std::size_t> ExactImage(Platform& platform, UINT codePage, std::wstring_view text,
+                                      std::string* bytes) {
+  const ExactConversion conversion =
+      ExactConversionFor(codePage == CP_ACP ? platform.GetACP() : codePage);
+  BOOL usedDefaultChar = FALSE;
+  const std::optional<std::size_t> length =
+      ConvertedLength(platform, codePage, text, conversion.flags,
+                      conversion.asksUsedDefault ? &usedDefaultChar : nullptr, bytes);
+  if (usedDefaultChar) return std::nullopt;
+  return length;
 }
 
 }  // namespace
@@ -38,28 +62,17 @@ std::wstring WideOf(Platform& platform, std::string_view text) {
 }
 
 std::optional<std::string> ExactAnsiOf(Platform& platform, std::wstring_view text) {
-  const ExactConversion conversion = ExactConversionFor(platform.GetACP());
-  BOOL usedDefaultChar = FALSE;
-  std::optional<std::string> bytes =
-      AnsiOf(platform, text, conversion.flags, conversion.asksUsedDefault ? &usedDefaultChar : nullptr);
-  if (usedDefaultChar) return std::nullopt;
+  std::string bytes;
+  if (!ExactImage(platform, CP_ACP, text, &bytes)) return std::nullopt;
   return bytes;
 }
 
 bool CodePageHolds(Platform& platform, UINT codePage, std::wstring_view text) {
-  const ExactConversion conversion =
-      ExactConversionFor(codePage == CP_ACP ? platform.GetACP() : codePage);
-  BOOL usedDefaultChar = FALSE;
-  const std::optional<std::string> bytes =
-      AnsiOf(platform, text, conversion.flags,
-             conversion.asksUsedDefault ? &usedDefaultChar : nullptr, codePage);
-  return bytes && !usedDefaultChar;
+  return ExactImage(platform, codePage, text, nullptr).has_value();
 }
 
 std::optional<std::size_t> ExactAnsiLengthOf(Platform& platform, std::wstring_view text) {
-  const std::optional<std::string> bytes = ExactAnsiOf(platform, text);
-  if (!bytes) return std::nullopt;
-  return bytes->size();
+  return ExactImage(platform, CP_ACP, text, nullptr);
 }
 
 // Widened from std::to_string: std::to_wstring would bring the C runtime's wide formatting into the

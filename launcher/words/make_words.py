@@ -16,7 +16,7 @@ import pathlib
 import re
 import sys
 
-INSERT = re.compile(r"\{([a-z]+)\}")
+INSERT = re.compile(r"\{([a-z]+(?: [a-z]+)*)\}")
 NAME = re.compile(r"^[A-Z][A-Za-z]*$")
 
 

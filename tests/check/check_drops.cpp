@@ -81,7 +81,8 @@ const DropRow DropRows[] = {
     {"a name outside the code page, by its short form", WithInterpreter, Start,
      L"\"X:\\\u0141ukasz dir\\Prog.bas\"", Outside,
      Ran(ShortOutside, L"X:\\<\u0141ukasz dir>", ShortOutside), std::nullopt,
-     Refused(Reason::NoShortName, Outside),
+     // The file's own name is the code page's: it runs from its folder, entered by its characters.
+     Ran(L"Prog.bas", L"X:\\\u0141ukasz dir", L"Prog.bas"),
      Ran(Outside, L"X:\\\u0141ukasz dir", Outside)},
     {"a trailing dot beside its twin, by its short form", WithInterpreter, Start,
      LR"(X:\w\Case.bas.)", LR"(X:\w\Case.bas.)",
@@ -233,10 +234,10 @@ std::pair<std::string, std::string> ExpectedOutput(const DropRow& row, const Dro
   if (outcome.argument) bytes += ProgramTextOf(Written(row.file));
   std::string error;
   if (outcome.subject) {
+    const Refusal refusal{outcome.refusal, ShownPath::AsTyped(Written(outcome.subject))};
     // In the user's language, as the launcher speaks it to the file that holds its standard error.
-    error = Bytes(WordsOf(WindowsPlatform(), Refusal{outcome.refusal, Written(outcome.subject)},
-                          SpeechThrough(WindowsPlatform(), WindowsPlatform().GetACP())) +
-                  L"\r\n");
+    const Speech speech = SpeechThrough(WindowsPlatform(), WindowsPlatform().GetACP());
+    error = Bytes(WordsOf(WindowsPlatform(), refusal, speech) + L"\r\n");
   }
   return {bytes, error};
 }

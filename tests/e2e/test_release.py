@@ -27,17 +27,18 @@ RELEASE = ("TolvaneLauncher.exe", f"TolvaneLauncher-{VERSION}-win32.zip",
 
 
 def launchers_words():
-    """The launcher's messages as its table of words holds them (%n the subject, %i the
-    interpreter's name, %c the code page, %e the error's description, %s a status), read from the built file's UTF-16 strings; a message
-    that the launcher ends with a description of its own ends in %e here too."""
+    """The launcher's messages as its table of words holds them, with their named inserts ({file},
+    {folder} or {program} the subject, {interpreter} the interpreter's name, {code page}, {error}
+    the error's description, {status}, {exception}), read from the built file's UTF-16 strings; a
+    message that the launcher ends with a description of its own ends in {error} here too."""
     image = (BUILD / "TolvaneLauncher.exe").read_bytes()
     texts = (found.group().decode("utf-16-le")
              for found in re.finditer(rb"(?:[\x20-\x7e]\x00){8,}", image))
     # Each from where a message begins: the bytes before a string (an address that ends in 0x41
     # 0x00, say) can read as a character of it.
     messages = (text[begins.start():] for text in texts
-                if (begins := re.search(r"Cannot |%n", text)))
-    return {text + "%e" if text.endswith(": ") else text for text in messages}
+                if (begins := re.search(r"Cannot |\{program\}", text)))
+    return {text + "{error}" if text.endswith(": ") else text for text in messages}
 
 
 def readmes_messages(readme):
@@ -128,16 +129,20 @@ class ReleaseTest(unittest.TestCase):
         words = launchers_words()
         self.assertGreater(len(words), 5, words)
         messages = readmes_messages((BUILD / "README.txt").read_bytes().decode("ascii"))
-        pattern = {"%n": ".+", "%c": r"\d+", "%s": "0x[0-9A-F]{8}", "%e": ".+", "%x": ".+"}
+        pattern = {"{subject}": ".+", "{code page}": r"\d+", "{status}": "0x[0-9A-F]{8}",
+                   "{error}": ".+", "{exception}": ".+"}
 
         def explains(message, text):
-            text = text.replace("%i", interpreter)
-            general = re.sub(rf"^{re.escape(interpreter)}\b|\bFILE\b|\bFOLDER\b", "%n", message)
-            general = re.sub(r"code page \d+", "code page %c", general).replace("REASON", "%e")
+            text = re.sub(r"\{(?:file|folder|program)\}", "{subject}",
+                          text.replace("{interpreter}", interpreter))
+            general = re.sub(rf"^{re.escape(interpreter)}\b|\bFILE\b|\bFOLDER\b", "{subject}",
+                             message)
+            general = re.sub(r"code page \d+", "code page {code page}", general)
+            general = general.replace("REASON", "{error}")
             if general.endswith("..."):
                 return text.startswith(general[:-3])
             example = "".join(pattern.get(part, re.escape(part))
-                              for part in re.split(r"(%[ncsex])", text))
+                              for part in re.split(r"(\{[a-z ]+\})", text))
             return general == text or re.fullmatch(example, message) is not None
 
         for message in messages:

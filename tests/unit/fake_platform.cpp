@@ -525,11 +525,12 @@ int FakePlatform::WideCharToMultiByte(UINT codePageAsked, DWORD flags, LPCWSTR t
   if (utf8 && !exact && (flags & WC_ERR_INVALID_CHARS) != 0) {
     return static_cast<int>(Fail(ERROR_NO_UNICODE_TRANSLATION));
   }
-  if (bytes.size() > static_cast<std::size_t>(size)) {
+  // A size of 0 asks the length alone, and leaves the buffer alone.
+  if (size != 0 && bytes.size() > static_cast<std::size_t>(size)) {
     return static_cast<int>(Fail(ERROR_INSUFFICIENT_BUFFER));
   }
   if (usedDefaultChar) *usedDefaultChar = exact ? FALSE : TRUE;
-  std::memcpy(buffer, bytes.data(), bytes.size());
+  if (size != 0) std::memcpy(buffer, bytes.data(), bytes.size());
   return static_cast<int>(bytes.size());
 }
 

@@ -9,6 +9,12 @@
 
 namespace {
 
+// What the words say of a Tolvane.exe that is there but too deep to start, after its path.
+const std::string TooDeepToStart =
+    ": its path is 260 characters or more in every form that Windows has for it, too long to start "
+    "it by. Put Tolvane.exe in a folder with a shorter path, such as C:\\Tolvane, or in a folder on "
+    "PATH.";
+
 // The bytes that the program found is started by; empty when the search refuses.
 std::string PathOf(Platform& platform) {
   const Found<ProgramFile> found = ProgramFileOf(platform, L"Tolvane.exe", L"");
@@ -122,20 +128,19 @@ TEST(ProgramFileOfTest, ALongPathIsTakenByItsShortForm) {
     const Found<ProgramFile> found = ProgramFileOf(platform, L"Tolvane.exe", L"");
     ASSERT_TRUE(std::holds_alternative<ProgramFile>(found));
     EXPECT_EQ(std::get<ProgramFile>(found).path, R"(C:\BBBBBB~1\Tolvane.exe)");
-    EXPECT_EQ(std::get<ProgramFile>(found).found, file);
+    EXPECT_EQ(std::get<ProgramFile>(found).fullPath, file);
     // Without a short form, it is found but cannot be started, and the report says why.
     platform.files.shortNames = false;
     const Found<ProgramFile> unstartable = ProgramFileOf(platform, L"Tolvane.exe", L"");
     ASSERT_TRUE(std::holds_alternative<Refusal>(unstartable));
     EXPECT_EQ(Utf8(WordsOf(platform, std::get<Refusal>(unstartable), InEnglish)),
-              "Cannot start " + Utf8(file) +
-                  ": its path is 260 characters or more, and it has no short form to start it by");
+              "Cannot start " + Utf8(file) + TooDeepToStart);
     // Where Windows will not let it be looked at, it may well be there: it cannot be reached.
     platform.failingLookups["GetLongPathNameW"] = ERROR_ACCESS_DENIED;
     const Found<ProgramFile> unreachable = ProgramFileOf(platform, L"Tolvane.exe", L"");
     ASSERT_TRUE(std::holds_alternative<Refusal>(unreachable));
     EXPECT_EQ(std::get<Refusal>(unreachable).reason, Reason::ProgramUnreachable);
-    EXPECT_EQ(std::get<Refusal>(unreachable).subject, file);
+    EXPECT_EQ(std::get<Refusal>(unreachable).subject.text(), file);
     platform.failingLookups.clear();
     // And where there is none at all, nothing is found.
     platform.files.Remove(file);

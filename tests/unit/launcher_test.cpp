@@ -527,7 +527,9 @@ TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) 
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
   EXPECT_EQ(platform.standardError,
             "Cannot start " + Utf8(interpreter) +
-                ": its path is 260 characters or more, and it has no short form to start it by\r\n");
+                ": its path is 260 characters or more in every form that Windows has for it, too "
+                "long to start it by. Put Tolvane.exe in a folder with a shorter path, such as "
+                "C:\\Tolvane, or in a folder on PATH.\r\n");
   EXPECT_TRUE(platform.children.empty());
 }
 
@@ -701,10 +703,10 @@ TEST(LauncherMainTest, OnADriveWithoutShortNamesAFileTheCodePageCannotNameIsRefu
     std::string reason;
   } cases[] = {
       {"its name", L"C:\\work\\\u0141.bas", "C:\\work\\?.bas",
-       "its name cannot be written in code page 1252, and its drive keeps no short names. Copy it "
+       "its name cannot be written in code page 1252, and it has no short name. Copy it "
        "into a folder such as C:\\BASIC, or give it a name of the code page's characters"},
       {"its folder's name and its own", L"C:\\\u0141ukasz\\\u0141.bas", "C:\\?ukasz\\?.bas",
-       "its name cannot be written in code page 1252, and its drive keeps no short names. Copy it "
+       "its name cannot be written in code page 1252, and it has no short name. Copy it "
        "into a folder such as C:\\BASIC, or give it a name of the code page's characters"},
       {"a folder too deep", deep + L"\\b.bas", "C:\\?ukasz\\" + std::string(250, 'd') + "\\b.bas",
        "its path is too long for the interpreter, and it has no short form"},

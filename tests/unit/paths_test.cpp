@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,41 +41,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderPartOfTest, testing::ValuesIn(FolderCases)
 
 // A file whose folder's name code page 1252 lacks.
 const std::wstring Lukasz = L"C:\\\u0141ukasz\\b.bas";
-const std::wstring CodePage = L"its name cannot be written in code page 1252";
 
 struct AnsiPathCase {
   const char* what;
   std::wstring path;
   std::function<void(FakeFileSystem&)> plant;
-  std::wstring expected;
-  std::wstring whyNot;
+  std::wstring expected;                  // the form, or empty where there is none
+  std::optional<Reason> whyNot = {};  // why there is none
 };
 
 const AnsiPathCase AnsiPathCases[] = {
     // Taken as it is, with no look at the volume: it need not even exist.
     {"exact as it is", LR"(C:\work\J)" L"\u00fcrgen.bas", [](FakeFileSystem&) {},
-     LR"(C:\work\J)" L"\u00fcrgen.bas", L""},
+     LR"(C:\work\J)" L"\u00fcrgen.bas"},
     {"outside the code page, by its short form", Lukasz,
      [](FakeFileSystem& files) {
        files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
        files.AddFile(Lukasz);
      },
-     LR"(C:\_UKA~INY\b.bas)", L""},
+     LR"(C:\_UKA~INY\b.bas)"},
     {"a fullwidth quote is not taken for a quote", L"C:\\w\\a\uFF02b.bas",
      [](FakeFileSystem& files) { files.AddFile(L"C:\\w\\a\uFF02b.bas", L"AB~1.BAS"); },
-     LR"(C:\w\AB~1.BAS)", L""},
+     LR"(C:\w\AB~1.BAS)"},
     {"a volume without short names", Lukasz,
      [](FakeFileSystem& files) {
        files.shortNames = false;
        files.AddFile(Lukasz);
      },
-     L"", CodePage + L", and it has no short name"},
+     L"", Reason::NoShortName},
     {"a short name that is not exact either", Lukasz,
      [](FakeFileSystem& files) {
        files.AddFolder(L"C:\\\u0141ukasz", L"\u0141UKASZ~1");
        files.AddFile(Lukasz);
      },
-     L"", CodePage + L", nor can its short name"},
+     L"", Reason::ShortNameNotExact},
     // A folder literally called _UKA~INY beside C:\Łukasz bears the short name Windows computes
     // for it: the short form then reads back as that folder's file.
     {"a short name that another file bears as its own", Lukasz,
@@ -83,10 +83,9 @@ const AnsiPathCase AnsiPathCases[] = {
        files.AddFile(Lukasz);
        files.AddFile(LR"(C:\_UKA~INY\b.bas)");
      },
-     L"", CodePage + L", and its short name names another file"},
+     L"", Reason::ShortNameOfAnother},
     {"no short form to be had", Lukasz, [](FakeFileSystem&) {}, L"",
-     CodePage + L", and its short name cannot be read: "
-                L"The system cannot find the file specified. (error 2)"},
+     Reason::ShortNameUnreadable},
 };
 
 class AnsiPathOfTest : public testing::TestWithParam<AnsiPathCase> {};
@@ -95,23 +94,30 @@ TEST_P(AnsiPathOfTest, IsExactOrShortOrNone) {
   const AnsiPathCase& c = GetParam();
   FakePlatform platform;
   c.plant(platform.files);
-  const Found<AnsiPath> form = AnsiPathOf(platform, c.path);
-  EXPECT_EQ(PathOrNone(form), c.expected);
+  const AnsiForm form = AnsiPathOf(platform, c.path);
   if (c.expected.empty()) {
-    ASSERT_TRUE(std::holds_alternative<Refusal>(form));
-    EXPECT_EQ(Utf8(WordsOf(platform, std::get<Refusal>(form), InEnglish)),
-              "Cannot run " + Utf8(c.path) + ": " + Utf8(c.whyNot));
+    ASSERT_TRUE(std::holds_alternative<NoAnsiForm>(form));
+    EXPECT_EQ(std::get<NoAnsiForm>(form).reason, c.whyNot);
+  } else {
+    ASSERT_TRUE(std::holds_alternative<AnsiPath>(form));
+    EXPECT_EQ(std::get<AnsiPath>(form).path, c.expected);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiPathOfTest, testing::ValuesIn(AnsiPathCases),
                          CaseName<AnsiPathCase>);
 
+// FullPathOf's form, or "none".
+std::wstring FullPathOr(Platform& platform, const std::wstring& path) {
+  const std::optional<AnsiPath> full = FullPathOf(platform, path);
+  return full ? full->path : L"none";
+}
+
 TEST(FullPathOfTest, TakesThePlatformsAnswerOrNothing) {
   FakePlatform platform;
-  EXPECT_EQ(FullPathOf(platform, L"sub\\demo.bas"), LR"(C:\start\sub\demo.bas)");
+  EXPECT_EQ(FullPathOr(platform, L"sub\\demo.bas"), LR"(C:\start\sub\demo.bas)");
   // The platform refuses an empty path.
-  EXPECT_EQ(FullPathOf(platform, L""), L"");
+  EXPECT_EQ(FullPathOr(platform, L""), L"none");
 }
 
 TEST(FullPathOfTest, IsMadeFromTheWorkingFoldersCharactersNotItsLookAlike) {
@@ -121,16 +127,16 @@ TEST(FullPathOfTest, IsMadeFromTheWorkingFoldersCharactersNotItsLookAlike) {
   platform.files.AddFile(L"C:\\\u0141ukasz\\sub\\demo.bas");
   platform.files.AddFile(LR"(C:\Lukasz\sub\demo.bas)");
   platform.files.workingFolder = L"C:\\\u0141ukasz";
-  EXPECT_EQ(FullPathOf(platform, L"sub\\demo.bas"), LR"(C:\_UKA~INY\sub\demo.bas)");
+  EXPECT_EQ(FullPathOr(platform, L"sub\\demo.bas"), LR"(C:\_UKA~INY\sub\demo.bas)");
   platform.files.shortNames = false;
-  EXPECT_EQ(FullPathOf(platform, L"sub\\demo.bas"), L"");
+  EXPECT_EQ(FullPathOr(platform, L"sub\\demo.bas"), L"none");
 }
 
 TEST(FullPathOfTest, FetchesALongPathAgainWithTheSizeAskedFor) {
   FakePlatform platform;
   platform.files.workingFolder = L"C:\\" + std::wstring(1500, L'x');
   const std::wstring longPath = platform.files.workingFolder + L"\\demo.bas";
-  EXPECT_EQ(FullPathOf(platform, L"demo.bas"), longPath);
+  EXPECT_EQ(FullPathOr(platform, L"demo.bas"), longPath);
   EXPECT_EQ(platform.CallsTo({"GetFullPathNameW"}),
             (std::vector<std::string>{
                 R"(GetFullPathNameW("demo.bas", 1024))",
@@ -141,7 +147,7 @@ TEST(FullPathOfTest, FetchesALongPathAgainWithTheSizeAskedFor) {
 TEST(FullPathOfTest, APathLongerThanWindowsAllowsIsAFailure) {
   FakePlatform platform;
   platform.files.workingFolder = L"C:\\" + std::wstring(40000, L'x');
-  EXPECT_EQ(FullPathOf(platform, L"demo.bas"), L"");
+  EXPECT_EQ(FullPathOr(platform, L"demo.bas"), L"none");
   EXPECT_EQ(platform.CallsTo({"GetFullPathNameW"}).size(), 1u);
 }
 

@@ -10,9 +10,10 @@
 
 namespace {
 
-Refusal PassedOver(Refusal refusal, const std::wstring& program) {
-  refusal.passedOver = program;
-  return refusal;
+ShownPath Shown(const wchar_t* path) { return ShownPath::AsTyped(path); }
+
+Refusal PassedOver(const wchar_t* launcherFolder, const wchar_t* program) {
+  return Refusal{Reason::NotFound, Shown(launcherFolder), SearchFindings{Shown(program), {}}};
 }
 
 struct WordsCase {
@@ -22,50 +23,48 @@ struct WordsCase {
 };
 
 const WordsCase WordsCases[] = {
-    {"no short name", {Reason::NoShortName, L"C:\\\u0141\\b.bas"},
+    {"no short name", {Reason::NoShortName, Shown(L"C:\\\u0141\\b.bas")},
      "Cannot run C:\\Ł\\b.bas: its name cannot be written in code page 1252, and it has no short "
-     "name"},
-    {"a short name that cannot be read", {Reason::ShortNameUnreadable, L"b.bas", ERROR_FILE_NOT_FOUND},
+     "name. Copy it into a folder such as C:\\BASIC, or give it a name of the code page's "
+     "characters"},
+    {"a short name that cannot be read", {Reason::ShortNameUnreadable, Shown(L"b.bas"), WindowsError{ERROR_FILE_NOT_FOUND}},
      "Cannot run b.bas: its name cannot be written in code page 1252, and its short name cannot be "
      "read: The system cannot find the file specified. (error 2)"},
-    {"a short name of another file", {Reason::ShortNameOfAnother, L"b.bas"},
+    {"a short name of another file", {Reason::ShortNameOfAnother, Shown(L"b.bas")},
      "Cannot run b.bas: its name cannot be written in code page 1252, and its short name names "
      "another file"},
-    {"a short name the code page lacks", {Reason::ShortNameNotExact, L"b.bas"},
+    {"a short name the code page lacks", {Reason::ShortNameNotExact, Shown(L"b.bas")},
      "Cannot run b.bas: its name cannot be written in code page 1252, nor can its short name"},
-    {"a dropped dot or space", {Reason::DroppedDotOrSpace, L"C:\\work\\prog.bas."},
+    {"a dropped dot or space", {Reason::DroppedDotOrSpace, Shown(L"C:\\work\\prog.bas.")},
      "Cannot run C:\\work\\prog.bas.: its name ends in a dot or a space, which Windows drops"},
-    {"a device", {Reason::Device, L"C:\\work\\nul.bas"},
+    {"a device", {Reason::Device, Shown(L"C:\\work\\nul.bas")},
      "Cannot run C:\\work\\nul.bas: it names a device, not a file"},
-    {"a program too deep", {Reason::ProgramTooDeep, L"C:\\deep\\Tolvane.exe"},
-     "Cannot start C:\\deep\\Tolvane.exe: its path is 260 characters or more, and it has no short "
-     "form to start it by"},
-    {"a failed start, with the file in the message", {Reason::StartFailed, L"C:\\bin\\Tolvane.exe",
-                                                      ERROR_BAD_EXE_FORMAT},
+    {"a program too deep", {Reason::ProgramTooDeep, Shown(L"C:\\deep\\Tolvane.exe")},
+     "Cannot start C:\\deep\\Tolvane.exe: its path is 260 characters or more in every form that "
+     "Windows has for it, too long to start it by. Put Tolvane.exe in a folder with a shorter path, "
+     "such as C:\\Tolvane, or in a folder on PATH."},
+    {"a failed start, with the file in the message", {Reason::StartFailed, Shown(L"C:\\bin\\Tolvane.exe"), WindowsError{ERROR_BAD_EXE_FORMAT}},
      "Cannot start C:\\bin\\Tolvane.exe: C:\\bin\\Tolvane.exe is not a valid Win32 application. "
      "(error 193)"},
-    {"a file that is no program, named once", {Reason::NotAProgram, L"C:\\Bad\\Tolvane.exe",
-                                                ERROR_BAD_EXE_FORMAT},
+    {"a file that is no program, named once", {Reason::NotAProgram, Shown(L"C:\\Bad\\Tolvane.exe"), WindowsError{ERROR_BAD_EXE_FORMAT}},
      "Cannot start C:\\Bad\\Tolvane.exe: it is not a program that Windows can run. Put the Tolvane "
      "interpreter for 32-bit Windows in its place."},
-    {"a loader's status", {Reason::LoaderStatus, L"C:\\bin\\Tolvane.exe", ERROR_MOD_NOT_FOUND,
-                           0xC0000135},
+    {"a loader's status", {Reason::LoaderStatus, Shown(L"C:\\bin\\Tolvane.exe"), ExitStatus{0xC0000135}, WindowsError{ERROR_MOD_NOT_FOUND}},
      "C:\\bin\\Tolvane.exe ended with 0xC0000135: The specified module could not be found. "
      "(error 126)"},
-    {"an exit status that cannot be read", {Reason::ExitStatusUnread, L"C:\\bin\\Tolvane.exe",
-                                            ERROR_INVALID_HANDLE},
+    {"an exit status that cannot be read", {Reason::ExitStatusUnread, Shown(L"C:\\bin\\Tolvane.exe"), WindowsError{ERROR_INVALID_HANDLE}},
      "Cannot tell how C:\\bin\\Tolvane.exe ended: its exit status cannot be read, so a failure or a "
      "crash may have gone untold: The handle is invalid. (error 6)"},
-    {"no interpreter", {Reason::NotFound, L"C:\\J\u00fcrgen\\bin\\"},
+    {"no interpreter", {Reason::NotFound, Shown(L"C:\\J\u00fcrgen\\bin\\")},
      "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\Jürgen\\bin\\, and "
      "in the folders on PATH. Put Tolvane.exe in C:\\Jürgen\\bin\\ or in a folder on PATH."},
     {"no interpreter, and one beside the program",
-     PassedOver({Reason::NotFound, L"C:\\bin\\"}, L"C:\\work\\Tolvane.exe"),
+     PassedOver(L"C:\\bin\\", L"C:\\work\\Tolvane.exe"),
      "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\bin\\, and in the "
      "folders on PATH. Put Tolvane.exe in C:\\bin\\ or in a folder on PATH. The Tolvane.exe beside "
      "the program, C:\\work\\Tolvane.exe, was passed over: the launcher never runs one that came "
      "with a program."},
-    {"no interpreter on PATH, the launcher's folder not searched", {Reason::NotFoundOnPath, L""},
+    {"no interpreter on PATH, the launcher's folder not searched", {Reason::NotFoundOnPath, Shown(L"")},
      "Cannot find Tolvane.exe: it was looked for in the folders on PATH, the launcher's own folder "
      "having no name that can be searched. Put Tolvane.exe in a folder on PATH."},
 };
@@ -102,7 +101,7 @@ TEST(ReportTest, WritesTheWordsAndShowsThemInABoxOnlyWhereSomeoneCanPressIt) {
     platform.consoleProcessCount = c.processesOnConsole;
     platform.consoleWindow = c.window;
     platform.consoleWindowVisible = c.visible;
-    EXPECT_EQ(Report(platform, {Reason::Device, L"nul.bas"}), ExitStatusRefused);
+    EXPECT_EQ(Report(platform, {Reason::Device, Shown(L"nul.bas")}), ExitStatusRefused);
     const std::string words = "Cannot run nul.bas: it names a device, not a file";
     EXPECT_EQ(platform.standardError, words + "\r\n");
     std::vector<FakePlatform::Box> boxes;

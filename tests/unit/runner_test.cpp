@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/console_events.h"
 #include "tests/unit/fake_platform.h"
 
 namespace {

@@ -19,52 +19,53 @@
 
 namespace {
 
-// A refusal with its parts: the lists that only some reasons use.
-Refusal With(Refusal refusal, std::wstring passedOver, std::vector<NearMissFile> nearMisses) {
-  refusal.passedOver = std::move(passedOver);
-  refusal.nearMisses = std::move(nearMisses);
-  return refusal;
-}
+ShownPath Shown(const wchar_t* path) { return ShownPath::AsTyped(path); }
 
-// A refusal of each reason, with an error and a status where its words name them.
+// A refusal of each reason, with an error and a status where its words name them, and what the
+// search found where its words tell it.
 const std::vector<Refusal>& RefusalOfEachReason() {
   static const std::vector<Refusal> refusals = {
-      {Reason::NoShortName, L"C:\\\u0141\\b.bas"},
-      {Reason::ShortNameUnreadable, L"C:\\\u0141\\b.bas", ERROR_ACCESS_DENIED},
-      {Reason::ShortNameOfAnother, L"C:\\\u0141\\b.bas"},
-      {Reason::ShortNameNotExact, L"C:\\\u0141\\b.bas"},
-      {Reason::DriveWithoutShortNames, L"D:\\\u0141\\b.bas"},
-      {Reason::DroppedDotOrSpace, L"C:\\w\\b.bas."},
-      {Reason::Device, L"C:\\w\\nul.bas"},
-      {Reason::LookupFailed, L"C:\\w\\b.bas", ERROR_ACCESS_DENIED},
-      {Reason::FileTooDeep, L"C:\\deep\\b.bas"},
-      {Reason::ArgumentNotExact, L"C:\\\u0141\\b.bas"},
-      {Reason::FolderNotEntered, L"C:\\w\\", ERROR_ACCESS_DENIED},
-      With({Reason::NotFound, L"C:\\bin\\"}, L"C:\\w\\Tolvane.exe",
-           {{NearMiss::OtherName, L"C:\\bin\\Tolvane.exe.exe"},
-            {NearMiss::Folder, L"C:\\bin\\Tolvane.exe"},
-            {NearMiss::Shortcut, L"C:\\bin\\Tolvane.exe.lnk"}}),
-      With({Reason::NotFoundOnPath, L""}, L"C:\\w\\Tolvane.exe", {}),
-      {Reason::ProgramTooDeep, L"C:\\deep\\Tolvane.exe"},
-      {Reason::ProgramUnreachable, L"C:\\locked\\Tolvane.exe", ERROR_ACCESS_DENIED},
-      {Reason::StartFailed, L"C:\\bin\\Tolvane.exe", ERROR_BAD_EXE_FORMAT},
-      {Reason::NotAProgram, L"C:\\bin\\Tolvane.exe", ERROR_BAD_EXE_FORMAT},
-      {Reason::WaitFailed, L"C:\\bin\\Tolvane.exe", ERROR_INVALID_HANDLE},
-      {Reason::WaitFailedInJob, L"C:\\bin\\Tolvane.exe", ERROR_INVALID_HANDLE},
-      {Reason::ExitStatusUnread, L"C:\\bin\\Tolvane.exe", ERROR_INVALID_HANDLE},
-      {Reason::LoaderStatus, L"C:\\bin\\Tolvane.exe", ERROR_MOD_NOT_FOUND, 0xC0000135},
-      {Reason::Crashed, L"C:\\bin\\Tolvane.exe", ERROR_SUCCESS, 0xC0000005},
-      {Reason::Crashed, L"C:\\bin\\Tolvane.exe", ERROR_SUCCESS, 0xC0000420},
+      {Reason::NoShortName, Shown(L"C:\\\u0141\\b.bas")},
+      {Reason::ShortNameUnreadable, Shown(L"C:\\\u0141\\b.bas"), WindowsError{ERROR_ACCESS_DENIED}},
+      {Reason::ShortNameOfAnother, Shown(L"C:\\\u0141\\b.bas")},
+      {Reason::ShortNameNotExact, Shown(L"C:\\\u0141\\b.bas")},
+      {Reason::DroppedDotOrSpace, Shown(L"C:\\w\\b.bas.")},
+      {Reason::Device, Shown(L"C:\\w\\nul.bas")},
+      {Reason::LookupFailed, Shown(L"C:\\w\\b.bas"), WindowsError{ERROR_ACCESS_DENIED}},
+      {Reason::FileTooDeep, Shown(L"C:\\deep\\b.bas")},
+      {Reason::ArgumentNotExact, Shown(L"C:\\\u0141\\b.bas")},
+      {Reason::FolderNotEntered, Shown(L"C:\\w\\"), WindowsError{ERROR_ACCESS_DENIED}},
+      {Reason::NotFound, Shown(L"C:\\bin\\"),
+       SearchFindings{Shown(L"C:\\w\\Tolvane.exe"),
+                      {{NearMiss::OtherName, Shown(L"C:\\bin\\Tolvane.exe.exe")},
+                       {NearMiss::Folder, Shown(L"C:\\bin\\Tolvane.exe")},
+                       {NearMiss::Shortcut, Shown(L"C:\\bin\\Tolvane.exe.lnk")}}}},
+      {Reason::NotFoundOnPath, Shown(L""), SearchFindings{Shown(L"C:\\w\\Tolvane.exe"), {}}},
+      {Reason::ProgramTooDeep, Shown(L"C:\\deep\\Tolvane.exe")},
+      {Reason::ProgramUnreachable, Shown(L"C:\\locked\\Tolvane.exe"),
+       WindowsError{ERROR_ACCESS_DENIED}},
+      {Reason::StartFailed, Shown(L"C:\\bin\\Tolvane.exe"), WindowsError{ERROR_BAD_EXE_FORMAT}},
+      {Reason::NotAProgram, Shown(L"C:\\bin\\Tolvane.exe"), WindowsError{ERROR_BAD_EXE_FORMAT}},
+      {Reason::WaitFailed, Shown(L"C:\\bin\\Tolvane.exe"), WindowsError{ERROR_INVALID_HANDLE}},
+      {Reason::WaitFailedInJob, Shown(L"C:\\bin\\Tolvane.exe"), WindowsError{ERROR_INVALID_HANDLE}},
+      {Reason::ExitStatusUnread, Shown(L"C:\\bin\\Tolvane.exe"), WindowsError{ERROR_INVALID_HANDLE}},
+      {Reason::LoaderStatus, Shown(L"C:\\bin\\Tolvane.exe"), ExitStatus{0xC0000135},
+       WindowsError{ERROR_MOD_NOT_FOUND}},
+      {Reason::Crashed, Shown(L"C:\\bin\\Tolvane.exe"), ExitStatus{0xC0000005}},
+      {Reason::Crashed, Shown(L"C:\\bin\\Tolvane.exe"), ExitStatus{0xC0000420}},
   };
   return refusals;
 }
 
 // What the English words of a refusal show of its parts: a translation shows each of them too.
 std::vector<std::wstring> InsertsShown(const std::wstring& english, const Refusal& refusal) {
-  std::vector<std::wstring> candidates = {refusal.subject, refusal.passedOver, InterpreterProgram,
-                                          L"1252", HexText(refusal.status),
-                                          DecimalText(refusal.error)};
-  for (const NearMissFile& nearMiss : refusal.nearMisses) candidates.push_back(nearMiss.path);
+  std::vector<std::wstring> candidates = {refusal.subject.text(), InterpreterProgram, L"1252",
+                                          HexText(refusal.status.value),
+                                          DecimalText(refusal.error.code)};
+  if (refusal.findings.passedOver) candidates.push_back(refusal.findings.passedOver->text());
+  for (const NearMissFile& nearMiss : refusal.findings.nearMisses) {
+    candidates.push_back(nearMiss.path.text());
+  }
   std::vector<std::wstring> shown;
   for (const std::wstring& candidate : candidates) {
     if (!candidate.empty() && english.find(candidate) != std::wstring::npos) {
@@ -175,7 +176,7 @@ TEST_P(ChoiceTest, TheFirstDisplayLanguageTheLauncherSpeaksExactlyOrByItsPrimary
   FakePlatform platform;
   platform.preferredLanguages = GetParam().preferred;
   platform.consoleProcessCount = 1;
-  EXPECT_EQ(Report(platform, {Reason::Device, L"nul.bas"}), ExitStatusRefused);
+  EXPECT_EQ(Report(platform, {Reason::Device, Shown(L"nul.bas")}), ExitStatusRefused);
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text, GetParam().words);
   EXPECT_EQ(platform.boxes[0].caption, "Win32 Tolvane");
@@ -250,8 +251,8 @@ TEST_P(DestinationTest, TheUsersLanguageWhereItCanBeShownAndEnglishElsewhere) {
   platform.standardErrorIsConsole = c.console;
   platform.consoleOutputCodePage = c.consoleCodePage;
   platform.consoleProcessCount = 1;
-  EXPECT_EQ(Report(platform, {Reason::ProgramUnreachable, L"C:\\locked\\Tolvane.exe",
-                              ERROR_ACCESS_DENIED}),
+  EXPECT_EQ(Report(platform, {Reason::ProgramUnreachable, Shown(L"C:\\locked\\Tolvane.exe"),
+                              WindowsError{ERROR_ACCESS_DENIED}}),
             ExitStatusRefused);
   const std::string written = c.console ? platform.standardError
                                         : AsUtf8(platform, platform.standardError);
@@ -288,7 +289,8 @@ TEST(WordsTest, WindowsWordsInItsDefaultLanguageWhereItLacksTheUsersAndOnlyWhere
     platform.preferredLanguages = {c.display};
     platform.messageLanguages = c.installed;
     platform.defaultMessageLanguage = c.defaultLanguage;
-    Report(platform, {Reason::ProgramUnreachable, L"C:\\locked\\Tolvane.exe", ERROR_ACCESS_DENIED});
+    Report(platform, {Reason::ProgramUnreachable, Shown(L"C:\\locked\\Tolvane.exe"),
+                      WindowsError{ERROR_ACCESS_DENIED}});
     EXPECT_EQ(AsUtf8(platform, platform.standardError).rfind(c.words, 0), 0u)
         << platform.standardError;
   }
