@@ -102,23 +102,18 @@ Var SetupMutex
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH NoStretchNoCrop
 !define MUI_CUSTOMFUNCTION_GUIINIT SidePictureForTheDisplay
-!define MUI_WELCOMEPAGE_TEXT "This will install ${PRODUCT} ${VERSION}, which runs a BASIC program \
-    that you drop onto its icon with ${INTERPRETER}, the Tolvane interpreter.$\r$\n$\r$\n\
-    The interpreter is not part of ${PRODUCT}: install it as well, before or after.$\r$\n$\r$\n\
-    $_CLICK"
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will install ${PRODUCT} in the following folder. The \
-    folder that holds ${INTERPRETER} is a good choice. To install in a different folder, click \
-    Browse and select another folder. $_CLICK"
-!define MUI_LICENSEPAGE_TEXT_BOTTOM "If you accept the terms of the license, click I Agree to go on."
-!define MULTIUSER_INSTALLMODEPAGE_TEXT_TOP "Install ${PRODUCT} for your own account, or for \
-    everyone who uses this computer. $_CLICK"
-!define MULTIUSER_INSTALLMODEPAGE_TEXT_CURRENTUSER "Install for me only"
-!define MULTIUSER_INSTALLMODEPAGE_TEXT_ALLUSERS "Install for everyone on this computer"
-!define MUI_FINISHPAGE_TITLE "${PRODUCT} is installed"
+; The project's own words on the pages, in each language (languages.nsh).
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(FolderText)"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenseText)"
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_TOP "$(InstallModeText)"
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_CURRENTUSER "$(ForMeOnly)"
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_ALLUSERS "$(ForEveryone)"
+!define MUI_FINISHPAGE_TITLE "$(FinishTitle)"
 !define MUI_FINISHPAGE_TEXT "$FinishLead"
 !define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_SHOWREADME
-!define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the folder"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "$(OpenTheFolder)"
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenTheFolder
 
 ; Each page's window title is the program's caption alone: the Modern UI gives each page the
@@ -144,9 +139,18 @@ Var SetupMutex
 !insertmacro UninstallerPage CONFIRM
 !insertmacro UninstallerPage INSTFILES
 ; The title once the files are done, which no page's show function sets.
-SubCaption 4 ": Completed"
-UninstallSubCaption 2 ": Completed"
+SubCaption 4 "$(CompletedCaption)"
+UninstallSubCaption 2 "$(UninstallCompletedCaption)"
+; The setup speaks the user's language without asking, silent installs too: the display language of
+; Windows exactly, then its primary language, and English, the first, otherwise. The uninstaller
+; speaks the language the setup spoke.
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "German"
+!insertmacro MUI_LANGUAGE "French"
+!insertmacro MUI_LANGUAGE "Spanish"
+!insertmacro MUI_LANGUAGE "Japanese"
+!insertmacro MUI_LANGUAGE "SimpChinese"
+!include "languages.nsh"
 
 Function PlainCaption
   SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^SetupCaption)"
@@ -289,7 +293,7 @@ FunctionEnd
   Pop $1
   Pop $SetupMutex
   ${If} $1 = 183  ; ERROR_ALREADY_EXISTS
-    MessageBox MB_ICONEXCLAMATION "${PRODUCT} setup is already running." /SD IDOK
+    MessageBox MB_ICONEXCLAMATION "$(AlreadyRunning)" /SD IDOK
     SetErrorLevel 2
     Quit
   ${EndIf}
@@ -308,6 +312,11 @@ FunctionEnd
 Function un.onInit
   !insertmacro OnlyOneSetup
   !insertmacro MULTIUSER_UNINIT
+  ; In the setup's language, which an installation of an earlier version did not record.
+  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "${LANGUAGE_VALUE}"
+  ${If} $0 != ""
+    StrCpy $LANGUAGE $0
+  ${EndIf}
 FunctionEnd
 
 ; $0: ${INTERPRETER} in the first folder of PATH that has it, or "", found as the launcher finds it:
@@ -471,6 +480,7 @@ Section "${PRODUCT}" TheLauncher
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "${MADE}" $Made
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "${LANGUAGE_VALUE}" $LANGUAGE
 
   ; SHCNE_ASSOCCHANGED: the shell reads the associations again.
   System::Call "shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)"
@@ -482,21 +492,19 @@ Section "${PRODUCT}" TheLauncher
   StrCpy $InterpreterFound 1
   ${If} ${FileExists} "$INSTDIR\${INTERPRETER}"
   ${AndIfNot} ${FileExists} "$INSTDIR\${INTERPRETER}\*.*"
-    StrCpy $FinishLead "It will run your programs with the Tolvane interpreter in its folder."
+    StrCpy $FinishLead "$(FinishFound)"
   ${Else}
     Call InterpreterOnPath
     ${If} $0 == ""
-      StrCpy $FinishLead "It needs ${INTERPRETER}, the Tolvane interpreter, which is installed \
-          apart from it. Put ${INTERPRETER} in its folder:"
+      StrCpy $FinishLead "$(FinishNeeded)"
       StrCpy $FinishPath $INSTDIR
       StrCpy $InterpreterFound 0
     ${Else}
-      StrCpy $FinishLead "It will run your programs with the Tolvane interpreter on PATH:"
+      StrCpy $FinishLead "$(FinishOnPath)"
       StrCpy $FinishPath $0
     ${EndIf}
   ${EndIf}
-  StrCpy $FinishTail "Drop a BASIC program onto its icon on the desktop, or choose Send to, \
-      ${PRODUCT} in the program file's menu."
+  StrCpy $FinishTail "$(FinishTail)"
 SectionEnd
 
 Section "Uninstall"

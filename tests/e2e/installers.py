@@ -299,6 +299,8 @@ class SetupTest(unittest.TestCase):
             "NoRepair": "0x1",
             **({NAMES["took_default"]: "0x1"} if bas_default == PROGID else {}),
             NAMES["made"]: entry[NAMES["made"]][1],
+            # The setup's language, for its uninstaller: English in the sessions' locale.
+            NAMES["language"]: "1033",
         })
         # What the folder holds, in KB, as Add or remove programs shows it.
         held = sum(path.stat().st_size for path in unix_path(folder).iterdir()

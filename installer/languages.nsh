@@ -1,0 +1,111 @@
+﻿; The setup's own words in each of its languages, as Windows words them there (the form of address
+; and the terms of launcher/words/glossary.txt), and as the Modern UI's own buttons name themselves
+; in that language. UTF-8 with a byte-order mark, which makensis needs for characters outside ASCII.
+
+LangString WelcomeText ${LANG_ENGLISH} "This will install ${PRODUCT} ${VERSION}, which runs a BASIC program that you drop onto its icon with ${INTERPRETER}, the Tolvane interpreter.$\r$\n$\r$\nThe interpreter is not part of ${PRODUCT}: install it as well, before or after.$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_GERMAN} "Hiermit wird ${PRODUCT} ${VERSION} installiert, das ein BASIC-Programm, das Sie auf sein Symbol ziehen, mit ${INTERPRETER} ausführt, dem Tolvane-Interpreter.$\r$\n$\r$\nDer Interpreter gehört nicht zu ${PRODUCT}: Installieren Sie ihn ebenfalls, vorher oder nachher.$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_FRENCH} "Cet assistant va installer ${PRODUCT} ${VERSION}, qui exécute avec ${INTERPRETER}, l'interpréteur Tolvane, un programme BASIC que vous déposez sur son icône.$\r$\n$\r$\nL'interpréteur ne fait pas partie de ${PRODUCT} : installez-le aussi, avant ou après.$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_SPANISH} "Este asistente instalará ${PRODUCT} ${VERSION}, que ejecuta con ${INTERPRETER}, el intérprete de Tolvane, un programa BASIC que usted arrastra sobre su icono.$\r$\n$\r$\nEl intérprete no forma parte de ${PRODUCT}: instálelo también, antes o después.$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_JAPANESE} "${PRODUCT} ${VERSION} をインストールします。これは、アイコンにドロップした BASIC プログラムを Tolvane インタープリターの ${INTERPRETER} で実行するプログラムです。$\r$\n$\r$\nインタープリターは ${PRODUCT} に含まれていません。前でも後でもかまいませんので、インタープリターもインストールしてください。$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_SIMPCHINESE} "此向导将安装 ${PRODUCT} ${VERSION}，它使用 Tolvane 解释器 ${INTERPRETER} 运行您拖放到其图标上的 BASIC 程序。$\r$\n$\r$\n解释器不属于 ${PRODUCT}：请另外安装它，之前或之后均可。$\r$\n$\r$\n$_CLICK"
+
+LangString FolderText ${LANG_ENGLISH} "Setup will install ${PRODUCT} in the following folder. The folder that holds ${INTERPRETER} is a good choice. To install in a different folder, click Browse and select another folder. $_CLICK"
+LangString FolderText ${LANG_GERMAN} "${PRODUCT} wird in den folgenden Ordner installiert. Der Ordner, der ${INTERPRETER} enthält, ist eine gute Wahl. Um in einen anderen Ordner zu installieren, klicken Sie auf Durchsuchen, und wählen Sie einen anderen Ordner aus. $_CLICK"
+LangString FolderText ${LANG_FRENCH} "Le programme d'installation va installer ${PRODUCT} dans le dossier suivant. Le dossier qui contient ${INTERPRETER} est un bon choix. Pour installer dans un autre dossier, cliquez sur Parcourir et sélectionnez un autre dossier. $_CLICK"
+LangString FolderText ${LANG_SPANISH} "El programa de instalación instalará ${PRODUCT} en la siguiente carpeta. La carpeta que contiene ${INTERPRETER} es una buena elección. Para instalar en otra carpeta, presione Examinar y seleccione otra carpeta. $_CLICK"
+LangString FolderText ${LANG_JAPANESE} "${PRODUCT} を次のフォルダーにインストールします。${INTERPRETER} があるフォルダーをお勧めします。別のフォルダーにインストールするには、[参照] をクリックして別のフォルダーを選択してください。$_CLICK"
+LangString FolderText ${LANG_SIMPCHINESE} "安装程序将把 ${PRODUCT} 安装到以下文件夹中。包含 ${INTERPRETER} 的文件夹是一个不错的选择。要安装到其他文件夹，请单击“浏览”并选择其他文件夹。$_CLICK"
+
+LangString LicenseText ${LANG_ENGLISH} "If you accept the terms of the license, click I Agree to go on."
+LangString LicenseText ${LANG_GERMAN} "Wenn Sie die Lizenzbedingungen annehmen, klicken Sie auf Annehmen, um fortzufahren."
+LangString LicenseText ${LANG_FRENCH} "Si vous acceptez les termes de la licence, cliquez sur J'accepte pour continuer."
+LangString LicenseText ${LANG_SPANISH} "Si acepta los términos de la licencia, presione Acepto para continuar."
+LangString LicenseText ${LANG_JAPANESE} "ライセンスの条項に同意する場合は、[同意する] をクリックして続行してください。"
+LangString LicenseText ${LANG_SIMPCHINESE} "如果您接受许可证的条款，请单击“我接受”继续。"
+
+LangString InstallModeText ${LANG_ENGLISH} "Install ${PRODUCT} for your own account, or for everyone who uses this computer. $_CLICK"
+LangString InstallModeText ${LANG_GERMAN} "Installieren Sie ${PRODUCT} nur für Ihr eigenes Konto oder für alle, die diesen Computer verwenden. $_CLICK"
+LangString InstallModeText ${LANG_FRENCH} "Installez ${PRODUCT} pour votre propre compte, ou pour tous ceux qui utilisent cet ordinateur. $_CLICK"
+LangString InstallModeText ${LANG_SPANISH} "Instale ${PRODUCT} para su propia cuenta o para todos los que usan este equipo. $_CLICK"
+LangString InstallModeText ${LANG_JAPANESE} "${PRODUCT} を自分のアカウントだけにインストールするか、このコンピューターを使うすべてのユーザーにインストールするかを選んでください。$_CLICK"
+LangString InstallModeText ${LANG_SIMPCHINESE} "为您自己的帐户安装 ${PRODUCT}，或者为使用这台计算机的所有人安装。$_CLICK"
+
+LangString ForMeOnly ${LANG_ENGLISH} "Install for me only"
+LangString ForMeOnly ${LANG_GERMAN} "Nur für mich installieren"
+LangString ForMeOnly ${LANG_FRENCH} "Installer pour moi uniquement"
+LangString ForMeOnly ${LANG_SPANISH} "Instalar solo para mí"
+LangString ForMeOnly ${LANG_JAPANESE} "自分だけにインストールする"
+LangString ForMeOnly ${LANG_SIMPCHINESE} "仅为我安装"
+
+LangString ForEveryone ${LANG_ENGLISH} "Install for everyone on this computer"
+LangString ForEveryone ${LANG_GERMAN} "Für alle Benutzer dieses Computers installieren"
+LangString ForEveryone ${LANG_FRENCH} "Installer pour tous les utilisateurs de cet ordinateur"
+LangString ForEveryone ${LANG_SPANISH} "Instalar para todos los usuarios de este equipo"
+LangString ForEveryone ${LANG_JAPANESE} "このコンピューターのすべてのユーザーにインストールする"
+LangString ForEveryone ${LANG_SIMPCHINESE} "为这台计算机上的所有人安装"
+
+LangString FinishTitle ${LANG_ENGLISH} "${PRODUCT} is installed"
+LangString FinishTitle ${LANG_GERMAN} "${PRODUCT} ist installiert"
+LangString FinishTitle ${LANG_FRENCH} "${PRODUCT} est installé"
+LangString FinishTitle ${LANG_SPANISH} "${PRODUCT} está instalado"
+LangString FinishTitle ${LANG_JAPANESE} "${PRODUCT} がインストールされました"
+LangString FinishTitle ${LANG_SIMPCHINESE} "${PRODUCT} 已安装"
+
+LangString OpenTheFolder ${LANG_ENGLISH} "Open the folder"
+LangString OpenTheFolder ${LANG_GERMAN} "Ordner öffnen"
+LangString OpenTheFolder ${LANG_FRENCH} "Ouvrir le dossier"
+LangString OpenTheFolder ${LANG_SPANISH} "Abrir la carpeta"
+LangString OpenTheFolder ${LANG_JAPANESE} "フォルダーを開く"
+LangString OpenTheFolder ${LANG_SIMPCHINESE} "打开文件夹"
+
+; The finish page: the interpreter in the launcher's folder; none found, and the folder named on the
+; lines after it; one on PATH, named after it; then what to do.
+LangString FinishFound ${LANG_ENGLISH} "It will run your programs with the Tolvane interpreter in its folder."
+LangString FinishFound ${LANG_GERMAN} "Es führt Ihre Programme mit dem Tolvane-Interpreter in seinem Ordner aus."
+LangString FinishFound ${LANG_FRENCH} "Il exécutera vos programmes avec l'interpréteur Tolvane de son dossier."
+LangString FinishFound ${LANG_SPANISH} "Ejecutará sus programas con el intérprete de Tolvane de su carpeta."
+LangString FinishFound ${LANG_JAPANESE} "フォルダー内の Tolvane インタープリターでプログラムを実行します。"
+LangString FinishFound ${LANG_SIMPCHINESE} "它将使用其文件夹中的 Tolvane 解释器运行您的程序。"
+
+LangString FinishNeeded ${LANG_ENGLISH} "It needs ${INTERPRETER}, the Tolvane interpreter, which is installed apart from it. Put ${INTERPRETER} in its folder:"
+LangString FinishNeeded ${LANG_GERMAN} "Es benötigt ${INTERPRETER}, den Tolvane-Interpreter, der getrennt davon installiert wird. Legen Sie ${INTERPRETER} in seinem Ordner ab:"
+LangString FinishNeeded ${LANG_FRENCH} "Il a besoin de ${INTERPRETER}, l'interpréteur Tolvane, qui s'installe séparément. Placez ${INTERPRETER} dans son dossier :"
+LangString FinishNeeded ${LANG_SPANISH} "Necesita ${INTERPRETER}, el intérprete de Tolvane, que se instala por separado. Coloque ${INTERPRETER} en su carpeta:"
+LangString FinishNeeded ${LANG_JAPANESE} "別にインストールする Tolvane インタープリターの ${INTERPRETER} が必要です。${INTERPRETER} を次のフォルダーに置いてください:"
+LangString FinishNeeded ${LANG_SIMPCHINESE} "它需要单独安装的 Tolvane 解释器 ${INTERPRETER}。请将 ${INTERPRETER} 放在它的文件夹中："
+
+LangString FinishOnPath ${LANG_ENGLISH} "It will run your programs with the Tolvane interpreter on PATH:"
+LangString FinishOnPath ${LANG_GERMAN} "Es führt Ihre Programme mit dem Tolvane-Interpreter in PATH aus:"
+LangString FinishOnPath ${LANG_FRENCH} "Il exécutera vos programmes avec l'interpréteur Tolvane du PATH :"
+LangString FinishOnPath ${LANG_SPANISH} "Ejecutará sus programas con el intérprete de Tolvane de PATH:"
+LangString FinishOnPath ${LANG_JAPANESE} "PATH 上の Tolvane インタープリターでプログラムを実行します:"
+LangString FinishOnPath ${LANG_SIMPCHINESE} "它将使用 PATH 中的 Tolvane 解释器运行您的程序："
+
+LangString FinishTail ${LANG_ENGLISH} "Drop a BASIC program onto its icon on the desktop, or choose Send to, ${PRODUCT} in the program file's menu."
+LangString FinishTail ${LANG_GERMAN} "Ziehen Sie ein BASIC-Programm auf sein Symbol auf dem Desktop, oder wählen Sie im Menü der Programmdatei Senden an, ${PRODUCT}."
+LangString FinishTail ${LANG_FRENCH} "Déposez un programme BASIC sur son icône du Bureau, ou choisissez Envoyer vers, ${PRODUCT} dans le menu du fichier programme."
+LangString FinishTail ${LANG_SPANISH} "Arrastre un programa BASIC sobre su icono del escritorio o elija Enviar a, ${PRODUCT} en el menú del archivo del programa."
+LangString FinishTail ${LANG_JAPANESE} "デスクトップのアイコンに BASIC プログラムをドロップするか、プログラム ファイルのメニューで [送る] の [${PRODUCT}] を選んでください。"
+LangString FinishTail ${LANG_SIMPCHINESE} "请将 BASIC 程序拖放到桌面上的图标上，或者在程序文件的菜单中选择“发送到”、“${PRODUCT}”。"
+
+LangString AlreadyRunning ${LANG_ENGLISH} "${PRODUCT} setup is already running."
+LangString AlreadyRunning ${LANG_GERMAN} "Das Setup von ${PRODUCT} wird bereits ausgeführt."
+LangString AlreadyRunning ${LANG_FRENCH} "Le programme d'installation de ${PRODUCT} est déjà en cours d'exécution."
+LangString AlreadyRunning ${LANG_SPANISH} "El programa de instalación de ${PRODUCT} ya se está ejecutando."
+LangString AlreadyRunning ${LANG_JAPANESE} "${PRODUCT} のセットアップは既に実行中です。"
+LangString AlreadyRunning ${LANG_SIMPCHINESE} "${PRODUCT} 安装程序已在运行。"
+
+; The title's end once the files are done, in the words of NSIS's own language files.
+LangString CompletedCaption ${LANG_ENGLISH} ": Completed"
+LangString CompletedCaption ${LANG_GERMAN} ": Fertig"
+LangString CompletedCaption ${LANG_FRENCH} ": Terminé"
+LangString CompletedCaption ${LANG_SPANISH} ": Completado"
+LangString CompletedCaption ${LANG_JAPANESE} ":完了"
+LangString CompletedCaption ${LANG_SIMPCHINESE} ": 已完成"
+
+LangString UninstallCompletedCaption ${LANG_ENGLISH} ": Completed"
+LangString UninstallCompletedCaption ${LANG_GERMAN} ": Fertig"
+LangString UninstallCompletedCaption ${LANG_FRENCH} ": Terminé"
+LangString UninstallCompletedCaption ${LANG_SPANISH} ": Completado"
+LangString UninstallCompletedCaption ${LANG_JAPANESE} ":完了"
+LangString UninstallCompletedCaption ${LANG_SIMPCHINESE} ": 完成"
