@@ -15,6 +15,8 @@ import unittest
 import zipfile
 from hashlib import sha256
 
+import pefile
+
 from wine_session import BUILD, SOURCE, VERSION
 
 SESSIONS = ()
@@ -26,19 +28,44 @@ RELEASE = ("TolvaneLauncher.exe", f"TolvaneLauncher-{VERSION}-win32.zip",
            f"TolvaneLauncher-{VERSION}-setup.exe", f"TolvaneLauncher-{VERSION}-win32.msi", "SHA256SUMS")
 
 
+def english_string_table(program):
+    """The sentences of a program's English string table, by their numbers: 16 to a block, each a
+    count of UTF-16 units and the units."""
+    image = pefile.PE(str(program))
+    sentences = {}
+    for kind in image.DIRECTORY_ENTRY_RESOURCE.entries:
+        if kind.id != 6:  # RT_STRING
+            continue
+        for block in kind.directory.entries:
+            for language in block.directory.entries:
+                if language.id != 0x409:
+                    continue
+                data = image.get_data(language.data.struct.OffsetToData, language.data.struct.Size)
+                at = 0
+                for index in range(16):
+                    length = int.from_bytes(data[at:at + 2], "little")
+                    text = data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+                    at += 2 + 2 * length
+                    if text:
+                        sentences[(block.id - 1) * 16 + index] = text
+    return sentences
+
+
 def launchers_words():
-    """The launcher's messages as its table of words holds them, with their named inserts ({file},
-    {folder} or {program} the subject, {interpreter} the interpreter's name, {code page}, {error}
-    the error's description, {status}, {exception}), read from the built file's UTF-16 strings; a
-    message that the launcher ends with a description of its own ends in {error} here too."""
-    image = (BUILD / "TolvaneLauncher.exe").read_bytes()
-    texts = (found.group().decode("utf-16-le")
-             for found in re.finditer(rb"(?:[\x20-\x7e]\x00){8,}", image))
-    # Each from where a message begins: the bytes before a string (an address that ends in 0x41
-    # 0x00, say) can read as a character of it.
-    messages = (text[begins.start():] for text in texts
-                if (begins := re.search(r"Cannot |\{program\}", text)))
-    return {text + "{error}" if text.endswith(": ") else text for text in messages}
+    """The launcher's messages as its English string table holds them, with their named inserts
+    ({file}, {folder} or {program} the subject, {interpreter} the interpreter's name, {code page},
+    {error} the error's description, {status}); the sentences of a crash, one for each exception,
+    as one, with {exception} for the exception's name."""
+    numbers = dict(re.findall(r"^  (\w+) = (\d+),$",
+                              (BUILD / "words" / "word_ids.h").read_text(), re.M))
+    names = {int(number): name for name, number in numbers.items()}
+    messages = set()
+    for number, text in english_string_table(BUILD / "TolvaneLauncher.exe").items():
+        if names[number].startswith("Crashed"):
+            text = re.sub(r"(\{status\}), .+(, while it ran the program)$", r"\1, {exception}\2", text)
+        if re.match(r"Cannot |\{program\}", text):
+            messages.add(text)
+    return messages
 
 
 def readmes_messages(readme):
