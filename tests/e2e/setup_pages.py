@@ -5,7 +5,7 @@ import pathlib
 import subprocess
 import tempfile
 
-from installers import PRODUCT, SETUP, SetupTest
+from installers import PRODUCT, SETUP, SetupTest, wait_until
 from pictures import save_picture
 from wine_session import BUILD, environment, windows_path
 
@@ -20,15 +20,15 @@ CLOSE = 1  # the uninstaller's button once it is done
 INSTALL = 1  # the folder page's Install button
 
 
-def read_window(output):
-    """What the inspector read off a window: its caption and class, its push buttons' "TEXT ID", its
-    check boxes and radio buttons by text (True where checked), its static and message texts, its
-    labels' texts by ID and how each lays them out (the pixels of the text below it, and the lines
-    it draws each line of the text on), its edit controls' texts by ID, and its pictures' places by
-    ID."""
+def read_window(output, codec="cp1252"):
+    """What the inspector read off a window, in the code page codec: its caption and class, its push
+    buttons' "TEXT ID", its check boxes and radio buttons by text (True where checked), its static
+    and message texts, its labels' texts by ID and how each lays them out (the pixels of the text
+    below it, and the lines it draws each line of the text on), its edit controls' texts by ID, and
+    its pictures' places by ID."""
     window = {"button": [], "choice": {}, "texts": [], "label": {}, "drawn": {}, "edit": {},
               "picture": {}}
-    for line in output.decode("cp1252").splitlines():
+    for line in output.decode(codec).splitlines():
         key, value = line.split(": ", 1)
         if key in ("class", "caption"):
             window[key] = value
@@ -38,7 +38,7 @@ def read_window(output):
             _, state, text = value.split(" ", 2)
             window["choice"][text] = state == "checked"
         elif key in ("label", "text"):
-            text = bytes.fromhex(value.split(" ")[-1]).decode("cp1252")
+            text = bytes.fromhex(value.split(" ")[-1]).decode(codec)
             window["texts"].append(text)
             if key == "label":
                 window["label"][int(value.split(" ")[0])] = text
@@ -47,7 +47,7 @@ def read_window(output):
             window["drawn"][control] = below, lines
         elif key == "edit":
             control, _, text = value.partition(" ")
-            window["edit"][int(control)] = bytes.fromhex(text).decode("cp1252")
+            window["edit"][int(control)] = bytes.fromhex(text).decode(codec)
         elif key == "picture":
             control, *place = map(int, value.split(" "))
             window["picture"][control] = place
@@ -57,18 +57,32 @@ def read_window(output):
 class SetupPagesTest(SetupTest):
     """For the tests that go through the setup's pages."""
 
-    def inspect(self, *arguments, caption=f"{PRODUCT} Setup"):
+    def inspect(self, *arguments, caption=f"{PRODUCT} Setup", locale=None, codec="cp1252"):
         """What window_inspector.exe reads off the window with that caption, as read_window gives it,
-        after it has done what the arguments say."""
+        after it has done what the arguments say; run in the locale given (Wine's variables), whose
+        ANSI code page is codec."""
         # Its output goes to a file, not a pipe: Wine's desktop process, which the inspector may be
         # the one to start, would hold a pipe open long after the inspector has ended.
         with tempfile.TemporaryFile() as output:
             found = subprocess.run(["wine", str(BUILD / "window_inspector.exe"), caption,
-                                    *arguments], env=environment(), stdin=subprocess.DEVNULL,
+                                    *arguments], env=environment(**(locale or {})),
+                                   stdin=subprocess.DEVNULL,
                                    stdout=output, stderr=subprocess.DEVNULL, timeout=60)
             self.assertEqual(found.returncode, 0, f"{caption} did not show for {arguments}")
             output.seek(0)
-            return read_window(output.read())
+            return read_window(output.read(), codec)
+
+    def shown(self, caption, text, locale, codec):
+        """The page that the window with that caption shows once it shows text, as read_window
+        gives it: read by the inspector in the locale given, whose code page is codec."""
+        found = {}
+
+        def showing():
+            found.update(self.inspect("keep", caption=caption, locale=locale, codec=codec))
+            return text in found["texts"]
+
+        wait_until(showing, f"{caption} to show {text}")
+        return found
 
     def page(self, title, *actions, picture=None, caption=f"{PRODUCT} Setup"):
         """Waits until the setup shows the page with that title, saves its picture as the PNG file
