@@ -60,15 +60,16 @@ Speech SpeechThrough(Platform& platform, UINT codePage) {
   // Every sentence, so that none of them reaches the user with a character the code page lacks.
   bool shown = true;
   for (unsigned number = 1; shown && number <= LastWord; ++number) {
-    shown = CodePageHolds(platform, codePage, SentenceOf(platform, static_cast<Word>(number), language));
+    const std::wstring sentence = SentenceOf(platform, static_cast<Word>(number), language);
+    shown = CodePageHolds(platform, codePage, sentence);
   }
   return {shown ? language : EnglishLanguage, codePage};
 }
 
 Speech SpeechOn(Platform& platform, HANDLE stream) {
   DWORD mode = 0;
-  return SpeechThrough(platform, platform.GetConsoleMode(stream, &mode) ? platform.GetConsoleOutputCP()
-                                                                        : platform.GetACP());
+  const bool console = platform.GetConsoleMode(stream, &mode);
+  return SpeechThrough(platform, console ? platform.GetConsoleOutputCP() : platform.GetACP());
 }
 
 Speech SpeechInBox(Platform& platform) {

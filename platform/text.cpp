@@ -8,8 +8,9 @@ constexpr std::size_t LongestImage = 4;
 
 // The length of text's image in the code page named (CP_ACP for the ANSI one), and the image itself
 // into bytes when bytes is given (a size of 0 asks the length alone); none when the call fails.
-std::optional<std::size_t> ConvertedLength(Platform& platform, UINT codePage, std::wstring_view text,
-                                           DWORD flags, BOOL* usedDefaultChar, std::string* bytes) {
+std::optional<std::size_t> ConvertedLength(Platform& platform, UINT codePage,
+                                           std::wstring_view text, DWORD flags,
+                                           BOOL* usedDefaultChar, std::string* bytes) {
   // Windows refuses to convert nothing.
   if (text.empty()) return 0;
   if (bytes != nullptr) bytes->assign(LongestImage * text.size(), '\0');

@@ -84,6 +84,16 @@ class SetupPagesTest(SetupTest):
         wait_until(showing, f"{caption} to show {text}")
         return found
 
+    def assertWelcomePageSays(self, locale, codec, caption, welcome, buttons):
+        """The setup started in the locale given shows, in the window with that caption, its
+        welcome words and the push buttons ("TEXT ID") given; it is then ended there."""
+        setup = self.start_setup(**locale)
+        page = self.shown(caption, welcome, locale, codec)
+        for button in buttons:
+            self.assertIn(button, page["button"])
+        setup.kill()
+        setup.wait(timeout=60)
+
     def page(self, title, *actions, picture=None, caption=f"{PRODUCT} Setup"):
         """Waits until the setup shows the page with that title, saves its picture as the PNG file
         picture in the build folder and checks its texts against the record of the pictures, then

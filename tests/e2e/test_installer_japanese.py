@@ -14,17 +14,13 @@ JAPANESE = {"LC_MESSAGES": "ja_JP.UTF-8"}
 
 class SetupInJapaneseTest(SetupPagesTest):
     def test_the_welcome_page_in_japanese(self):
-        setup = self.start_setup(**JAPANESE)
-        page = self.shown(
-            f"{PRODUCT} セットアップ",
+        self.assertWelcomePageSays(
+            JAPANESE, "cp932", f"{PRODUCT} セットアップ",
             f"{PRODUCT} {VERSION} をインストールします。これは、アイコンにドロップした BASIC "
             "プログラムを Tolvane インタープリターの Tolvane.exe で実行するプログラムです。\r\n\r\n"
             f"インタープリターは {PRODUCT} に含まれていません。前でも後でもかまいませんので、"
-            "インタープリターもインストールしてください。\r\n\r\n「次へ」をクリックし続行します。", JAPANESE, "cp932")
-        self.assertIn("次へ(&N) > 1", page["button"])
-        self.assertIn("キャンセル 2", page["button"])
-        setup.kill()
-        setup.wait(timeout=60)
+            "インタープリターもインストールしてください。\r\n\r\n「次へ」をクリックし続行します。",
+            ["次へ(&N) > 1", "キャンセル 2"])
 
 
 if __name__ == "__main__":

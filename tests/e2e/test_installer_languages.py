@@ -18,17 +18,13 @@ GERMAN = {"LC_MESSAGES": "de_DE.UTF-8"}
 
 class SetupLanguagesTest(SetupPagesTest):
     def test_the_welcome_page_in_german(self):
-        setup = self.start_setup(**GERMAN)
-        page = self.shown(
-            f"Installation von {PRODUCT}",
+        self.assertWelcomePageSays(
+            GERMAN, "cp1252", f"Installation von {PRODUCT}",
             f"Hiermit wird {PRODUCT} {VERSION} installiert, das ein BASIC-Programm, das Sie auf sein "
             "Symbol ziehen, mit Tolvane.exe ausführt, dem Tolvane-Interpreter.\r\n\r\nDer "
             f"Interpreter gehört nicht zu {PRODUCT}: Installieren Sie ihn ebenfalls, vorher oder "
-            "nachher.\r\n\r\nKlicken Sie auf Weiter, um fortzufahren.", GERMAN, "cp1252")
-        self.assertIn("&Weiter > 1", page["button"])
-        self.assertIn("Abbrechen 2", page["button"])
-        setup.kill()
-        setup.wait(timeout=60)
+            "nachher.\r\n\r\nKlicken Sie auf Weiter, um fortzufahren.",
+            ["&Weiter > 1", "Abbrechen 2"])
 
     def test_a_silent_install_under_german_leaves_an_uninstaller_that_speaks_german(self):
         done = wine(str(SETUP), "/S", **GERMAN)

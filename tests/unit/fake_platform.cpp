@@ -348,10 +348,12 @@ DWORD FakePlatform::FormatMessageW(DWORD flags, const void*, DWORD messageId, DW
       {{0x0409, ERROR_BAD_EXE_FORMAT}, L"%1 is not a valid Win32 application.\r\n"},
       {{0x0409, ERROR_MOD_NOT_FOUND}, L"The specified module could not be found.\r\n"},
       {{0x0407, ERROR_ACCESS_DENIED}, L"Zugriff verweigert\r\n"},
-      {{0x0407, ERROR_DISK_FULL}, L"Auf dem Datentr\u00e4ger ist nicht gen\u00fcgend Speicherplatz vorhanden.\r\n"},
+      {{0x0407, ERROR_DISK_FULL},
+       L"Auf dem Datentr\u00e4ger ist nicht gen\u00fcgend Speicherplatz vorhanden.\r\n"},
       {{0x040C, ERROR_ACCESS_DENIED}, L"Acc\u00e8s refus\u00e9.\r\n"},
       {{0x0C0A, ERROR_ACCESS_DENIED}, L"Acceso denegado.\r\n"},
-      {{0x0411, ERROR_ACCESS_DENIED}, L"\u30a2\u30af\u30bb\u30b9\u304c\u62d2\u5426\u3055\u308c\u307e\u3057\u305f\u3002\r\n"},
+      {{0x0411, ERROR_ACCESS_DENIED},
+       L"\u30a2\u30af\u30bb\u30b9\u304c\u62d2\u5426\u3055\u308c\u307e\u3057\u305f\u3002\r\n"},
       {{0x0804, ERROR_ACCESS_DENIED}, L"\u62d2\u7edd\u8bbf\u95ee\u3002\r\n"},
   };
   const DWORD language = languageId == 0 ? defaultMessageLanguage : languageId;
