@@ -18,7 +18,6 @@ import contextlib
 import json
 import os
 import pathlib
-import pwd
 import shutil
 import signal
 import subprocess
@@ -58,8 +57,12 @@ SESSIONS = {
     "signing": {"alone": True},
 }
 
-# The user's profile in the sessions' prefixes, which Wine names after the Unix user who runs it.
-PROFILE = rf"C:\users\{pwd.getpwuid(os.getuid()).pw_name}"
+# The user's name in the sessions' prefixes, which Wine takes from USER and names the profile after:
+# a name of their own, as long as a local Windows account's can be, so that what a test sees of the
+# profile is the same for whoever runs it. The setup's finish page, say, breaks the folder it names
+# where it is too long for a line, and so would break it elsewhere for a longer or shorter name.
+USER_NAME = "basic-programmer-ann"
+PROFILE = rf"C:\users\{USER_NAME}"
 
 SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
 CODE_PAGE = SESSIONS[SESSION].get("code page", 1252)
@@ -89,6 +92,7 @@ def wine_environment(state, session):
     result = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "HOME": state["home"],
+        "USER": USER_NAME,
         **LOCALES[SESSIONS[session].get("code page", 1252)],
         "WINEPREFIX": state["prefix"],
         "WINEDEBUG": "-all",
