@@ -20,8 +20,8 @@ std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
   });
 }
 
-// The launcher's own folder: path in the form of AnsiPathOf, to search, written as Windows gives it,
-// and name as the user knows it, to tell; none when it is not searched.
+// The launcher's own folder: path in the form of AnsiPathOf, to search, written as Windows gives
+// it, and name as the user knows it, to tell; none when it is not searched.
 struct LauncherFolder {
   AnsiPath path;
   std::wstring written;
@@ -35,7 +35,8 @@ std::optional<LauncherFolder> LauncherFolderOf(Platform& platform) {
       [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
   const std::wstring folder = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
   if (!IsFullyQualified(launcher)) {
-    Trace(platform, {L"interpreter: the launcher's folder ", folder, L" is left out: not a full path"});
+    Trace(platform,
+          {L"interpreter: the launcher's folder ", folder, L" is left out: not a full path"});
     return std::nullopt;
   }
   AnsiForm form = AnsiPathOf(platform, folder);
@@ -168,10 +169,11 @@ std::vector<NearMissFile> NearMissesOf(Platform& platform, const LauncherFolder&
   }
   for (const NearMissFile& nearMiss : nearMisses) {
     if (nearMiss.kind == NearMiss::Folder) continue;  // the search has said so
-    Trace(platform, {L"interpreter: ", nearMiss.path.text(), L" (the launcher's folder): not taken: ",
-                     nearMiss.kind == NearMiss::Shortcut ? L"a shortcut, which is not followed, to "
-                                                         : L"its name is not ",
-                     name});
+    Trace(platform,
+          {L"interpreter: ", nearMiss.path.text(), L" (the launcher's folder): not taken: ",
+           nearMiss.kind == NearMiss::Shortcut ? L"a shortcut, which is not followed, to "
+                                               : L"its name is not ",
+           name});
   }
   return nearMisses;
 }

@@ -228,7 +228,8 @@ Found<ProgramPath> ThroughItsFolder(Platform& platform, const std::wstring& name
   if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, shown};
   Trace(platform, {L"no short form: the interpreter is given the file's name from its folder, ",
                    L"which is entered by its characters"});
-  return ProgramPath{name, std::move(fileName), std::nullopt, std::nullopt, full.substr(0, cut), true};
+  return ProgramPath{name, std::move(fileName), std::nullopt, std::nullopt, full.substr(0, cut),
+                     true};
 }
 
 // The parameter as it came, and whether the command line was the exact image of the caller's.
