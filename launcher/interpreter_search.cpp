@@ -20,10 +20,11 @@ std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
   });
 }
 
-// The launcher's own folder: path in the form of AnsiPathOf, to search, and name as the user knows
-// it, to tell; none when it is not searched.
+// The launcher's own folder: path in the form of AnsiPathOf, to search, written as Windows gives
+// it, and name as the user knows it, to tell; none when it is not searched.
 struct LauncherFolder {
   AnsiPath path;
+  std::wstring written;
   ShownPath name;
 };
 
@@ -34,7 +35,8 @@ std::optional<LauncherFolder> LauncherFolderOf(Platform& platform) {
       [&](LPWSTR buffer, DWORD size) { return platform.GetModuleFileNameW(nullptr, buffer, size); });
   const std::wstring folder = launcher.substr(0, launcher.find_last_of(L"\\/") + 1);
   if (!IsFullyQualified(launcher)) {
-    Trace(platform, {L"interpreter: the launcher's folder ", folder, L" is left out: not a full path"});
+    Trace(platform,
+          {L"interpreter: the launcher's folder ", folder, L" is left out: not a full path"});
     return std::nullopt;
   }
   AnsiForm form = AnsiPathOf(platform, folder);
@@ -44,7 +46,7 @@ std::optional<LauncherFolder> LauncherFolderOf(Platform& platform) {
                      L" is left out: the code page cannot name it exactly, nor its short form"});
     return std::nullopt;
   }
-  return LauncherFolder{std::move(*path), ShownPathOf(platform, folder)};
+  return LauncherFolder{std::move(*path), folder, ShownPathOf(platform, folder)};
 }
 
 // The entries of a PATH value, in order and without their quotes.
@@ -67,12 +69,19 @@ std::vector<std::wstring_view> PathEntries(std::wstring_view pathVariable) {
 struct NotThere {};
 using Candidate = std::variant<NotThere, ProgramFile, Refusal>;
 
-// The file called name in folder; where says, for the trace, how the folder came to be searched.
-Candidate CandidateIn(Platform& platform, const AnsiPath& folder, const std::wstring& name,
-                      const wchar_t* where) {
-  std::wstring file = folder.path;
-  if (FolderPartOf(file).size() != file.size()) file += L'\\';
-  file += name;
+// The path of the file called name in folder.
+std::wstring PathIn(const std::wstring& folder, const std::wstring& name) {
+  return FolderPartOf(folder).size() == folder.size() ? folder + name : folder + L'\\' + name;
+}
+
+// The file called name in folder, written so in PATH or the launcher's path, which the ANSI
+// functions take as ansiFolder; where says, for the trace, how the folder came to be searched.
+Candidate CandidateIn(Platform& platform, const AnsiPath& ansiFolder, const std::wstring& folder,
+                      const std::wstring& name, const wchar_t* where) {
+  std::wstring file = PathIn(ansiFolder.path, name);
+  // Words name it by its long names, found from the folder as written, which never goes by a short
+  // form that the user did not write.
+  std::wstring written = PathIn(folder, name);
   const auto trace = [&](const std::wstring_view what) {
     Trace(platform, {L"interpreter: ", file, L" (", where, L"): ", what});
   };
@@ -86,7 +95,7 @@ Candidate CandidateIn(Platform& platform, const AnsiPath& folder, const std::wst
     }
     TraceError(platform, {L"interpreter: ", file, L" (", where, L"): cannot be looked at: "}, error,
                file);
-    return Refusal{Reason::ProgramUnreachable, ShownPathOf(platform, file), WindowsError{error}};
+    return Refusal{Reason::ProgramUnreachable, ShownPathOf(platform, written), WindowsError{error}};
   };
   // The bytes for the ANSI functions, which the code page holds as it holds the folder's. Too long
   // for them (counted in bytes, which are never fewer than the characters), it is checked and
@@ -114,7 +123,7 @@ Candidate CandidateIn(Platform& platform, const AnsiPath& folder, const std::wst
     DWORD longError = ERROR_SUCCESS;
     if (PlatformLongPathOf(platform, file, &longError).empty()) return lookupFailed(longError);
     trace(L"passed over: too long for the ANSI functions in every form that Windows has for it");
-    return Refusal{Reason::ProgramTooDeep, ShownPathOf(platform, file)};
+    return Refusal{Reason::ProgramTooDeep, ShownPathOf(platform, written)};
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     trace(L"passed over: a folder");
@@ -123,7 +132,7 @@ Candidate CandidateIn(Platform& platform, const AnsiPath& folder, const std::wst
   if (Tracing(platform)) {
     trace(shortForm.empty() ? std::wstring(L"taken") : L"taken, by its short form " + shortForm);
   }
-  return ProgramFile{std::move(*path), std::move(file)};
+  return ProgramFile{std::move(*path), std::move(written)};
 }
 
 // The near misses of the program called name in the launcher's folder, in the order of their names;
@@ -160,10 +169,11 @@ std::vector<NearMissFile> NearMissesOf(Platform& platform, const LauncherFolder&
   }
   for (const NearMissFile& nearMiss : nearMisses) {
     if (nearMiss.kind == NearMiss::Folder) continue;  // the search has said so
-    Trace(platform, {L"interpreter: ", nearMiss.path.text(), L" (the launcher's folder): not taken: ",
-                     nearMiss.kind == NearMiss::Shortcut ? L"a shortcut, which is not followed, to "
-                                                         : L"its name is not ",
-                     name});
+    Trace(platform,
+          {L"interpreter: ", nearMiss.path.text(), L" (the launcher's folder): not taken: ",
+           nearMiss.kind == NearMiss::Shortcut ? L"a shortcut, which is not followed, to "
+                                               : L"its name is not ",
+           name});
   }
   return nearMisses;
 }
@@ -213,7 +223,8 @@ Found<ProgramFile> ProgramFileOf(Platform& platform, const std::wstring& name,
   // PATH is read only when the launcher's folder lacks the file.
   const std::optional<LauncherFolder> launcher = LauncherFolderOf(platform);
   if (launcher) {
-    Candidate candidate = CandidateIn(platform, launcher->path, name, L"the launcher's folder");
+    Candidate candidate =
+        CandidateIn(platform, launcher->path, launcher->written, name, L"the launcher's folder");
     if (ends(candidate)) return answer(candidate);
   }
   const std::wstring pathVariable = EnvironmentVariable(platform, L"PATH");
@@ -236,7 +247,8 @@ Found<ProgramFile> ProgramFileOf(Platform& platform, const std::wstring& name,
                        L" left out: the code page cannot name it exactly, nor its short form"});
       continue;
     }
-    Candidate candidate = CandidateIn(platform, std::get<AnsiPath>(folder), name, L"on PATH");
+    Candidate candidate =
+        CandidateIn(platform, std::get<AnsiPath>(folder), folderForm, name, L"on PATH");
     if (ends(candidate)) return answer(candidate);
   }
   if (unreachable) return std::move(*unreachable);

@@ -11,16 +11,17 @@
 #include "platform/platform.h"
 
 // A program file as found: path, the code page's bytes of the form to check and start it by with
-// the ANSI functions (its path, or its short form where that is too long for them), and fullPath,
-// the folder searched and the name in characters, where the folder may go by its short form; words
-// name it by its long names (ShownPathOf).
+// the ANSI functions (its folder's form of AnsiPathOf and its name, or its short form where that is
+// too long for them), and fullPath, the folder as PATH or the launcher's path writes it and the
+// name, in characters; words name it by its long names (ShownPathOf).
 struct ProgramFile {
   std::string path;
   std::wstring fullPath;
 };
 
 // The file called name in the launcher's own folder or, failing that, in the first absolute folder
-// of PATH that has it; each folder in the form of AnsiPathOf, and left out when it has none. Where
+// of PATH that has it; each folder searched in the form of AnsiPathOf, and left out when it has
+// none. Where
 // none has it: the first that Windows would not let be looked at, when one would not; otherwise
 // where it was looked for, with the one in programFolder (the dropped program's, when not empty)
 // that was passed over, and the near misses in the launcher's folder. A file found that has no form

@@ -42,7 +42,8 @@ OwnedHandle JoinKillOnCloseJob(Platform& platform) {
 void KeepInJob(Platform& platform, HANDLE job, HANDLE process) {
   BOOL inJob = FALSE;
   if (!platform.IsProcessInJob(process, job, &inJob)) {
-    TraceLastError(platform, {L"job: cannot tell whether the interpreter is in it, so it is put in: "},
+    TraceLastError(platform,
+                   {L"job: cannot tell whether the interpreter is in it, so it is put in: "},
                    L"the job");
   } else if (inJob) {
     Trace(platform, {L"job: the interpreter is in it"});

@@ -45,7 +45,9 @@ class Owned {
   // reason, and given up all the same: closing it again would fail again.
   void Close() {
     const HANDLE handle = Detach();
-    if (handle != Kind::None() && !Kind::Close(platform_, handle)) TraceFailedClose(platform_, what_);
+    if (handle != Kind::None() && !Kind::Close(platform_, handle)) {
+      TraceFailedClose(platform_, what_);
+    }
   }
 
  private:

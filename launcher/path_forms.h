@@ -26,8 +26,8 @@ class ShownPath {
   std::wstring text_;
 };
 
-// path by its long names, as GetLongPathNameW gives them, for a path that exists; one that does not,
-// or not yet, as it stands.
+// path by its long names, as GetLongPathNameW gives them, for a path that exists; one that does
+// not, or not yet, as it stands.
 ShownPath ShownPathOf(Platform& platform, const std::wstring& path);
 
 // A form of a path that the ANSI functions, and an ANSI program such as the interpreter, take: one

@@ -40,10 +40,10 @@ struct NoAnsiForm {
 
 using AnsiForm = std::variant<AnsiPath, NoAnsiForm>;
 
-// A path in the form that the ANSI functions, and an ANSI program such as the interpreter, take: the
-// path itself when the code page holds it exactly, otherwise its short (8.3) form when the code page
-// holds that one exactly and it reads back as the same file. Never a best-fit image, nor a short
-// name that another file bears as its own, either of which may name another file.
+// A path in the form that the ANSI functions, and an ANSI program such as the interpreter, take:
+// the path itself when the code page holds it exactly, otherwise its short (8.3) form when the code
+// page holds that one exactly and it reads back as the same file. Never a best-fit image, nor a
+// short name that another file bears as its own, either of which may name another file.
 [[nodiscard]] AnsiForm AnsiPathOf(Platform& platform, const std::wstring& path);
 
 // The short form of path when it has one that differs from the path, that reads back as the same
@@ -57,10 +57,10 @@ using AnsiForm = std::variant<AnsiPath, NoAnsiForm>;
 // The path up to and including its last folder delimiter; empty when it has none.
 std::wstring FolderPartOf(std::wstring_view path);
 
-// Makes folder, a form of AnsiPathOf, the process's working folder, entered by the ANSI function, as
-// the interpreter will read it; by its short form when that function refuses the folder itself (one
-// too long for it, say). ERROR_SUCCESS once it is; otherwise the error with which the folder itself
-// was refused.
+// Makes folder, a form of AnsiPathOf, the process's working folder, entered by the ANSI function,
+// as the interpreter will read it; by its short form when that function refuses the folder itself
+// (one too long for it, say). ERROR_SUCCESS once it is; otherwise the error with which the folder
+// itself was refused.
 [[nodiscard]] DWORD ChangeWorkingFolder(Platform& platform, const std::wstring& folder);
 
 // The process's working folder as the platform reports it, for a line that a console may show: the

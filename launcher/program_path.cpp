@@ -228,7 +228,8 @@ Found<ProgramPath> ThroughItsFolder(Platform& platform, const std::wstring& name
   if (full.size() >= MAX_PATH) return Refusal{Reason::FileTooDeep, shown};
   Trace(platform, {L"no short form: the interpreter is given the file's name from its folder, ",
                    L"which is entered by its characters"});
-  return ProgramPath{name, std::move(fileName), std::nullopt, std::nullopt, full.substr(0, cut)};
+  return ProgramPath{name, std::move(fileName), std::nullopt, std::nullopt, full.substr(0, cut),
+                     true};
 }
 
 // The parameter as it came, and whether the command line was the exact image of the caller's.
@@ -301,7 +302,7 @@ Found<ProgramPath> FormsOf(Platform& platform, const Parameter& parameter) {
     return Refusal{none->reason, ShownPathOf(platform, fullOfFile), none->error};
   }
   return ProgramPath{name, std::move(file), std::move(std::get<AnsiPath>(fullPath)), std::nullopt,
-                     {}};
+                     FolderPartOf(full)};
 }
 
 // What the interpreter opens is the full path, whatever form it is given. An ANSI program opens no
@@ -351,8 +352,8 @@ std::variant<Usage, ProgramPath, Refusal> ProgramPathOf(Platform& platform) {
 }
 
 std::optional<Refusal> EnterProgramFolder(Platform& platform, const ProgramPath& program) {
-  const std::wstring& outside = program.folderByCharacters;
-  if (!outside.empty()) {
+  const std::wstring& outside = program.folder;
+  if (program.byCharacters) {
     if (!platform.SetCurrentDirectoryW(outside.c_str())) {
       const DWORD error = TraceLastError(
           platform, {L"cannot enter the folder by its characters: ", outside, L": "}, outside);
@@ -377,7 +378,7 @@ std::optional<Refusal> EnterProgramFolder(Platform& platform, const ProgramPath&
 Found<LaunchPlan> LaunchPlanOf(Platform& platform, ProgramPath program, std::wstring startFolder) {
   LaunchPlan plan;
   plan.startFolder = std::move(startFolder);
-  if (program.fullPath) plan.programFolder = FolderPartOf(program.fullPath->path);
+  plan.programFolder = program.folder;
   plan.workingFolder = WorkingFolderShown(platform);
   plan.commandLine = std::wstring(InterpreterProgram) + L" \"" +
                      InterpreterArgumentOf(platform, program) + L"\"";

@@ -29,9 +29,12 @@ struct ProgramPath {
   std::optional<AnsiPath> fullPath;
   // For a full path too long for an ANSI program: its short form, which the interpreter is given.
   std::optional<AnsiPath> deepForm;
-  // A folder that the code page cannot name, with no short form that it can: it is entered by its
-  // own characters, and file is then the file's name alone, which the interpreter opens from there.
-  std::wstring folderByCharacters;
+  // The file's folder in characters, as Windows reads the name: where a Tolvane.exe that came with
+  // the program lies, and, for a folder that neither the code page nor a short form can name, the
+  // folder to enter by its own characters (byCharacters); file is then the file's name alone,
+  // which the interpreter opens from there.
+  std::wstring folder;
+  bool byCharacters = false;
 };
 
 // What the command line asks for: the usage notice, the file to run, or why it cannot be run. When
@@ -55,8 +58,8 @@ struct LaunchPlan {
   std::wstring startFolder;    // the folder the launcher was started in
   std::wstring workingFolder;  // the program's, or the start folder when that cannot be entered
   std::wstring file;           // as typed, or its short form where the name as typed would not do
-  // The program's folder by its full path, where a Tolvane.exe that came with the program is passed
-  // over; empty when the folder was entered by its characters.
+  // The program's folder in characters, where a Tolvane.exe that came with the program is passed
+  // over.
   std::wstring programFolder;
   std::wstring commandLine;       // the interpreter's, in its characters
   std::string commandLineBytes;   // the same in the code page's bytes, as the interpreter gets it

@@ -13,7 +13,8 @@ constexpr DWORD ExitStatusNotStarted = 0xFFFF2153;
 // such slices so that Ctrl+C, which the console's input never receives, ends it within one. The
 // wait for the program's end is made of them as the launcher has always waited: a slice ends as
 // soon as the program does, so that its end is seen at once, and waking ten times a second costs
-// the launcher about 3 ms of processor time in 5 s.
+// the launcher a few milliseconds of processor time in 5 s under Wine (README's table has the
+// figure that scripts/bench measured last).
 constexpr DWORD WaitPollInterval = 100;
 
 // Why a run did not end with the program's own end: the step that failed, and the platform's

@@ -22,12 +22,6 @@ CheckLayout Layout;
 HANDLE Stop;      // set when the check is to end early: Ctrl+C, Ctrl+Break, the console closed
 HANDLE Stopped;   // set once the layout is removed after that
 
-constexpr const wchar_t* CallNames[] = {
-    L"GetFullPathNameW",   L"GetShortPathNameW", L"GetLongPathNameW", L"GetFileAttributesW",
-    L"FindFirstFileW",     L"SetCurrentDirectoryA", L"CreateProcessA", L"CompareStringOrdinal",
-    L"CompareStringOrdinal",
-};
-
 // Ends the check there: the main thread removes the layout, then lets the process end.
 BOOL WINAPI Interrupted(DWORD) {
   SetEvent(Stop);
@@ -43,8 +37,8 @@ void AskPathCalls(const Machine& machine, Tally& tally) {
        ++i) {
     const PathCallRow row = RowOn(PathCallRows[i], machine.windows11, machine.shortNames);
     const std::wstring answer = AnswerOf(platform, row);
-    const std::wstring asked = CallNames[static_cast<int>(row.call)] + std::wstring(L"(") +
-                               row.argument + L"), " + Wide(row.what);
+    const std::wstring asked =
+        Wide(CallNameOf(row.call)) + L"(" + row.argument + L"), " + Wide(row.what);
     const std::wstring windows = ExpectedOf(platform, row, 0);
     if (answer == windows) {
       ++tally.passed;

@@ -40,12 +40,9 @@ int main(int argc, char** argv) {
     const PathCallRow& row = PathCallRows[i];
     const std::wstring answer = AnswerOf(platform, row);
     const std::wstring expected = ExpectedOf(platform, row, wine);
-    const char* call[] = {"GetFullPathNameW", "GetShortPathNameW", "GetLongPathNameW",
-                          "GetFileAttributesW", "FindFirstFileW", "SetCurrentDirectoryA",
-                          "CreateProcessA", "CompareStringOrdinal", "CompareStringOrdinal"};
     const bool agrees = answer == expected;
     failed += agrees ? 0 : 1;
-    std::printf("%s %s, %s: %s\n", agrees ? "ok" : "FAILED", call[static_cast<int>(row.call)],
+    std::printf("%s %s, %s: %s\n", agrees ? "ok" : "FAILED", CallNameOf(row.call),
                 row.what, Utf8(platform, answer).c_str());
     if (!agrees) std::printf("    the table says: %s\n", Utf8(platform, expected).c_str());
   }

@@ -1,7 +1,8 @@
 """Names that the system's code page cannot hold, passed as the shell passes them, in UTF-16. The
 code page's best-fit image of such a name can name another file, its look-alike: Łukasz as Lukasz, a
 fullwidth quote as a quote. Each look-alike is planted with other contents, so that a launcher that
-took it would show them. The launcher takes the name's short form instead, or starts nothing."""
+took it would show them. The launcher takes the name's short form instead, or starts nothing, and
+its words name a file by its long name."""
 
 import subprocess
 import unittest
@@ -121,6 +122,30 @@ class NamesTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, layout.header(demo, work) + layout.report(
             demo, work, Layout.PROGRAM, interpreter=interpreter))
+
+    def test_a_tolvane_exe_in_a_folder_outside_the_code_page_is_named_by_its_long_name(self):
+        # As Explorer shows it, with a question mark for each character that the code page lacks
+        # where the words go to a file or a pipe; never by a short form that the user never saw.
+        for what, launcher_at, program_at, interpreter_at in (
+                ("beside the launcher, and not a program", "\u0141ukasz2/bin", "work",
+                 "\u0141ukasz2/bin"),
+                ("beside the dropped program, passed over", "bin", "work/\u0141ukasz3",
+                 "work/\u0141ukasz3")):
+            with self.subTest(what):
+                layout = Layout(self, interpreter=False)
+                launcher = layout.folder(launcher_at) / "TolvaneLauncher.exe"
+                if launcher != layout.launcher:
+                    launcher.write_bytes(layout.launcher.read_bytes())
+                program = layout.folder(program_at) / "demo.bas"
+                program.write_bytes(REAL)
+                interpreter = layout.folder(interpreter_at) / "Tolvane.exe"
+                interpreter.write_bytes(b"PRINT 1\r\n")
+                result = layout.run(wide=f'TolvaneLauncher.exe "{windows_path(program)}"',
+                                    launcher=launcher)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(layout.shown(interpreter), result.stderr)
+                self.assertFalse(layout.names_a_short_form(result.stderr), result.stderr)
+                self.assertFalse(layout.trace.exists(), "the interpreter ran")
 
     def test_a_relative_path_below_a_start_folder_outside_the_code_page(self):
         layout = Layout(self)

@@ -70,6 +70,29 @@ class PathFormsTest(unittest.TestCase):
             f"{CODE_PAGE}, and its short name names another file\r\n").encode())
         self.assertFalse(layout.trace.exists())
 
+    def test_a_relative_name_from_a_start_folder_that_another_folder_bears_the_short_name_of(self):
+        # From the start folder, sub\b.bas has a full path that neither its ANSI form nor its short
+        # form names: it is refused as the full path is, whichever way it is given.
+        layout = Layout(self)
+        start = layout.folder("work/\u0141ukasz")
+        program = start / "sub" / "b.bas"
+        program.parent.mkdir()
+        program.write_bytes(REAL)
+        twin = layout.work / short_path(start).rsplit("\\", 1)[1]
+        for look_alike in (twin, layout.work / "Lukasz"):
+            (look_alike / "sub").mkdir(parents=True)
+            (look_alike / "sub" / "b.bas").write_bytes(PLANTED)
+        self.assertEqual(short_path(start).rsplit("\\", 1)[1], twin.name)
+        outcomes = []
+        for given in (windows_path(program), "sub\\b.bas"):
+            with self.subTest(given=given):
+                layout.trace.unlink(missing_ok=True)
+                result = layout.run(wide=f'TolvaneLauncher.exe "{given}"', cwd=start)
+                outcomes.append((result.returncode, result.stdout, result.stderr))
+                self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)
+                self.assertFalse(layout.trace.exists(), "the interpreter ran")
+        self.assertEqual(outcomes[1], outcomes[0])
+
     def test_the_launchers_folder_is_not_taken_by_a_short_form_that_names_another(self):
         layout = Layout(self, interpreter=False)
         tools = layout.folder("bin/\u0141tools")
@@ -119,10 +142,14 @@ class PathFormsTest(unittest.TestCase):
                     layout.report(echoed, folder, REAL.decode())).decode(CODEC))
 
     def test_an_interpreter_deep_in_a_folder_of_path_is_found_and_named(self):
-        # Windows starts a program whose full path is 260 characters or more by its short form, and
-        # so does Wine when the buffer that its CreateProcess reads the name from again after letting
-        # it go still holds it (as the launcher's frames lie); when it does not, Wine refuses, and the
-        # report names the Tolvane.exe that was found.
+        # Windows starts a program whose full path is 260 characters or more by its short form (the
+        # row "a deep program by its short form" of the table of path calls): the launcher takes it
+        # by that form, on every platform. What Wine 8's CreateProcessA then starts is decided by
+        # what the caller's stack holds where Wine reads the program's name: a probe that filled
+        # its stack before the call saw the program start over zeros, error 2 over the long form
+        # and error 3 over the short form; path_calls.exe gets error 2 (the row's Wine answer), and
+        # launchers built from other sources have started it and got errors 2 and 123. Whichever
+        # it is, the user sees the file that was found, by its long path in the words.
         for length in (250, 260, 271):
             with self.subTest(length=length):
                 layout = Layout(self, interpreter=False)
@@ -136,22 +163,43 @@ class PathFormsTest(unittest.TestCase):
                 self.assertEqual(len(windows_path(deep)), length, base)
                 Layout.add_interpreter(deep)
                 demo, work = windows_path(layout.demo), windows_path(layout.work)
-                result = layout.run(demo, WINEPATH=windows_path(deep))
+                result = layout.run(demo, WINEPATH=windows_path(deep), TOLVANE_LAUNCHER_TRACE="1")
                 interpreter = windows_path(deep / "Tolvane.exe")
+                short = short_path(deep / "Tolvane.exe")
+                lines = result.stderr.decode(CODEC).split("\r\n")
+                self.assertIn(f"trace: interpreter: {interpreter} (on PATH): taken, by its short "
+                              f"form {short}", lines)
+                self.assertTrue(result.stdout.startswith(layout.header(demo, work)), result.stdout)
+                words = [line for line in lines[:-1] if not line.startswith("trace: ")]
                 if result.returncode == 0:
-                    self.assertEqual(result.stderr, b"")
+                    self.assertEqual(words, [])
                     self.assertEqual(result.stdout, layout.header(demo, work) + layout.report(
-                        demo, work, Layout.PROGRAM, interpreter=short_path(deep / "Tolvane.exe")))
-                    continue
-                self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stdout, layout.header(demo, work))
-                # Wine's CreateProcess looks the short form up again and then opens a name from a
-                # buffer it has let go (a trace shows garbage there), so whether it starts and the
-                # error are whatever that name gives, "File not found" or "Invalid name", as the
-                # launcher's heap happens to hold it.
-                self.assertRegex(result.stderr, (
-                    f"^Cannot start {re.escape(interpreter)}: "
-                    r"(File not found\. \(error 2\)|Invalid name\. \(error 123\))\r\n$").encode())
+                        demo, work, Layout.PROGRAM, interpreter=short))
+                else:
+                    self.assertEqual((result.returncode, result.stdout),
+                                     (2, layout.header(demo, work)))
+                    self.assertEqual(len(words), 1, words)
+                    self.assertRegex(words[0], f"^Cannot start {re.escape(interpreter)}: .* "
+                                               r"\(error \d+\)$")
+
+    def test_an_interpreter_whose_short_form_is_too_long_to_start_is_named_not_missed(self):
+        # Below a folder with a short name of its own, folders named by their own short names, 32
+        # deep: whatever the temporary folder's short form, the Tolvane.exe's has 300 characters
+        # below it. Windows' ANSI functions take no path so long (error 206: the rows of the table
+        # of path calls for GetFileAttributesA and CreateProcessA of a deep file), nor does Wine 8's
+        # CreateProcessW take the long form (error 2), so no form of it starts here.
+        layout = Layout(self, interpreter=False)
+        deep = layout.root.joinpath("Program Tools", *["deepdeep"] * 32)
+        deep.mkdir(parents=True)
+        Layout.add_interpreter(deep)
+        demo, work = windows_path(layout.demo), windows_path(layout.work)
+        result = layout.run(demo, WINEPATH=windows_path(deep))
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, layout.header(demo, work))
+        self.assertIn(layout.shown(deep / "Tolvane.exe"), result.stderr)
+        self.assertNotIn(b"Cannot find", result.stderr)
+        self.assertFalse(layout.names_a_short_form(result.stderr), result.stderr)
+        self.assertFalse(layout.trace.exists(), "the interpreter ran")
 
     def test_an_interpreter_that_the_loader_refuses_is_reported_by_its_status(self):
         layout = Layout(self, interpreter=False)

@@ -15,10 +15,10 @@ The tests run in the session that LAUNCHER_SESSION names.
 
 import ast
 import contextlib
+import functools
 import json
 import os
 import pathlib
-import pwd
 import shutil
 import signal
 import subprocess
@@ -58,8 +58,12 @@ SESSIONS = {
     "signing": {"alone": True},
 }
 
-# The user's profile in the sessions' prefixes, which Wine names after the Unix user who runs it.
-PROFILE = rf"C:\users\{pwd.getpwuid(os.getuid()).pw_name}"
+# The user's name in the sessions' prefixes, which Wine takes from USER and names the profile after:
+# a name of their own, as long as a local Windows account's can be, so that what a test sees of the
+# profile is the same for whoever runs it. The setup's finish page, say, breaks the folder it names
+# where it is too long for a line, and so would break it elsewhere for a longer or shorter name.
+USER_NAME = "basic-programmer-ann"
+PROFILE = rf"C:\users\{USER_NAME}"
 
 SESSION = os.environ.get("LAUNCHER_SESSION", "1252")
 CODE_PAGE = SESSIONS[SESSION].get("code page", 1252)
@@ -89,6 +93,7 @@ def wine_environment(state, session):
     result = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "HOME": state["home"],
+        "USER": USER_NAME,
         **LOCALES[SESSIONS[session].get("code page", 1252)],
         "WINEPREFIX": state["prefix"],
         "WINEDEBUG": "-all",
@@ -305,6 +310,29 @@ def usage_command_lines(program):
     ]
 
 
+def show_traces_on_failure(test):
+    """Makes the test's comparisons, when they fail, show the launcher's trace of the last run that
+    a layout made for the test (run again with the trace on) after the bytes that differ."""
+    if hasattr(test, "launcher_trace"):
+        return
+    test.launcher_trace = lambda: None
+
+    def traced(compare):
+        def comparison(*arguments, **keywords):
+            try:
+                return compare(*arguments, **keywords)
+            except test.failureException as failure:
+                trace = test.launcher_trace()
+                if trace is None:
+                    raise
+                raise test.failureException(f"{failure}\n{trace}") from None
+        return comparison
+
+    for name in ("assertEqual", "assertRegex", "assertIn", "assertNotIn", "assertTrue",
+                 "assertFalse"):
+        setattr(test, name, traced(getattr(test, name)))
+
+
 class Layout:
     """A throwaway tree for one test: bin/ with the launcher and (unless told not to) the stand-in,
     start/ to start in, and work/demo.bas to drop."""
@@ -318,6 +346,8 @@ class Layout:
         # both LAUN~EKS), and then a short path through it names the other folder.
         self.root = pathlib.Path(tempfile.mkdtemp(prefix=""))
         test.addCleanup(shutil.rmtree, self.root, True)
+        self.test = test
+        show_traces_on_failure(test)
         self.bin = self.folder("bin")
         self.start = self.folder("start")
         self.work = self.folder("work")
@@ -338,8 +368,7 @@ class Layout:
     def add_interpreter(folder):
         shutil.copy(STANDIN, folder / "Tolvane.exe")
 
-    def launch(self, *parameters, raw=None, wide=None, launcher=None, cwd=None,
-               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **variables):
+    def launch(self, *parameters, **options):
         """Starts the launcher (this layout's, or the one at the path launcher) in start/ or in cwd,
         with the parameters as a Unix shell would pass them, or with the exact command line raw
         (bytes), or as the shell starts it, with the UTF-16 command line wide (text). Returns the
@@ -347,6 +376,12 @@ class Layout:
         standard output is a pipe unless redirected (to a file, or CLOSED). Standard input is empty
         unless given: with a terminal there, Wine gives the launcher a console. The stand-in writes
         its report to trace.txt as well."""
+        # The test reads this run itself, and a failure then has no run to make again.
+        self.test.launcher_trace = lambda: None
+        return self.started(*parameters, **options)
+
+    def started(self, *parameters, raw=None, wide=None, launcher=None, cwd=None,
+                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **variables):
         variables.setdefault("STANDIN_TRACE", windows_path(self.trace))
         launcher = launcher or self.launcher
         if raw is not None:
@@ -370,13 +405,50 @@ class Layout:
         """Runs the launcher as launch() does, to its end. Returns the completed process, with standard
         output and error as bytes. One that has not ended after timeout seconds is ended, with the
         programs it started, and the test fails."""
-        with self.launch(*parameters, **options) as process:
+        self.test.launcher_trace = functools.cache(
+            lambda: self.traced_again(parameters, timeout, options))
+        return self.completed(parameters, timeout, options)
+
+    def completed(self, parameters, timeout, options):
+        with self.started(*parameters, **options) as process:
             try:
                 stdout, stderr = process.communicate(timeout=timeout)
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 raise
         return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
+
+    def traced_again(self, parameters, timeout, options):
+        """The launcher's trace of a run made again as run() made it, with the trace on; None for a
+        run that had it on already. The stand-in reports to a file of its own, and files that were
+        the run's standard input or output are left alone."""
+        if options.get("TOLVANE_LAUNCHER_TRACE", "0") not in ("", "0"):
+            return None
+        options = {**options, "TOLVANE_LAUNCHER_TRACE": "1",
+                   "STANDIN_TRACE": windows_path(self.root / "traced-again.txt")}
+        if hasattr(options.get("stdin"), "read"):
+            options["stdin"] = subprocess.DEVNULL
+        if hasattr(options.get("stdout"), "write"):
+            options["stdout"] = subprocess.PIPE
+        try:
+            result = self.completed(parameters, timeout, options)
+        except subprocess.TimeoutExpired:
+            return "The launcher, run again with its trace on, did not end."
+        lines = [line for line in result.stderr.decode(CODEC, "replace").split("\r\n")
+                 if line.startswith("trace: ")]
+        return "The launcher's trace of that run, made again with TOLVANE_LAUNCHER_TRACE=1:\n" + \
+            "\n".join(lines)
+
+    @staticmethod
+    def shown(path):
+        """A path as the launcher's words name it on a file or a pipe: in the code page, with a
+        question mark for each character that it lacks."""
+        return windows_path(path).encode(CODEC, "replace")
+
+    def names_a_short_form(self, words):
+        """Whether the words name a file or folder of the layout by a short form: a ~ below its
+        root, whatever the temporary folder's own name holds."""
+        return b"~" in words.replace(self.shown(self.root), b"")
 
     def header(self, parameter, folder, start=None):
         """The six lines the launcher writes before the interpreter's output, when started in start/

@@ -13,7 +13,9 @@
 // from the start folder (or, when none is spelled so, the one Windows reads), never a device, by a
 // path an ANSI program can open whenever the file has one; and a report after the start never says
 // that it did not start. It refuses a file only when it names a device, when a lookup failed, or
-// when no path that an ANSI program can open names the file.
+// when no path that an ANSI program can open names the file. The interpreter runs in the file's
+// folder whenever the file is there; and no sentence names a short name that the user did not
+// type, only long names, as the user knows them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -125,13 +127,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeFileSystem& files = platform.files;
   files.Remove(LR"(C:\bin)");
   std::vector<std::wstring> folders = {L"C:\\start"};
+  std::vector<std::wstring> added = folders;  // every folder and file, for their short names
   for (std::size_t count = 1 + choices.Pick(5); count > 0; --count) {
     std::wstring folder = L"C:\\" + FolderName(choices);
     if (choices.Flip()) folder += L"\\" + FolderName(choices);
     files.AddFolder(folder);
     folders.push_back(folder);
+    // The folder and every folder above it: a name may hold a backslash, two folders deep.
+    for (std::size_t end = folder.find(L'\\', 3); end != std::wstring::npos;
+         end = folder.find(L'\\', end + 1)) {
+      added.push_back(folder.substr(0, end));
+    }
+    added.push_back(folder);
     for (std::size_t count = choices.Pick(3); count > 0; --count) {
-      files.AddFile(folder + L"\\" + FileNames[choices.Pick(std::size(FileNames))]);
+      added.push_back(folder + L"\\" + FileNames[choices.Pick(std::size(FileNames))]);
+      files.AddFile(added.back());
     }
     if (choices.Pick(3) == 0) files.AddFile(folder + L"\\Tolvane.exe");
   }
@@ -187,6 +197,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunWithRuntime(platform, LauncherMain);
   files.workingFolder = startFolder;
+  // The words name no short name that differs from every long name and that the user did not type.
+  for (const std::wstring& path : added) {
+    const std::optional<std::wstring> shortForm = files.ShortPath(path);
+    const std::optional<std::wstring> longForm = files.Find(path);
+    if (!shortForm || !longForm) continue;
+    const std::wstring shortName = NameOf(*shortForm);
+    const bool ownName = std::any_of(added.begin(), added.end(), [&](const std::wstring& other) {
+      return FakeFileSystem::SameName(NameOf(other), shortName);
+    });
+    if (ownName || parameter.find(shortName) != std::wstring::npos) continue;
+    const std::optional<std::string> bytes = ExactAnsiOf(platform, L"\\" + shortName);
+    if (bytes && platform.standardError.find(*bytes) != std::string::npos) std::abort();
+  }
   // A refusal of the file is right only for a device, after a failed lookup, or where no path that
   // an ANSI program can open names the file.
   if (platform.standardError.rfind("Cannot run", 0) == 0 && !device && !lookupFailed &&
@@ -215,6 +238,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::wstring> shortForm = files.ShortPath(meant);
   files.workingFolder = child.workingFolder;
   if (Meaning(files, arguments.front()) != meant) std::abort();
+  // It runs in the file's folder, whenever the file is there.
+  if (!lookupFailed && files.Find(parameter) &&
+      files.FindLiterally(child.workingFolder) != files.FindLiterally(FolderOf(meant))) {
+    std::abort();
+  }
   // ...by a path that an ANSI program can open, when the file has one.
   if (files.FullPath(arguments.front()).size() >= MAX_PATH && shortForm &&
       shortForm->size() < MAX_PATH) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <new>
 
 #include "tests/unit/upper_case.h"
 
@@ -844,6 +845,7 @@ BOOL FakePlatform::FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
     return Fail(ERROR_INVALID_HANDLE);
   }
   if (listed_ == listing_.size()) return Fail(ERROR_NO_MORE_FILES);
+  if (listingThrows && listed_ > 0) throw std::bad_alloc();
   const FakeFileSystem::Listed& entry = listing_[listed_++];
   *found = WIN32_FIND_DATAW{};
   found->dwFileAttributes = entry.folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;

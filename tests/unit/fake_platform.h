@@ -183,6 +183,8 @@ class FakePlatform : public Platform {
     std::optional<UINT> terminatedWith;
   };
   std::vector<Child> children;
+  // When set, FindNextFileW throws after the first entry, as the memory for a listing can run out.
+  bool listingThrows = false;
   std::set<std::string> openHandles;  // "process", "thread"
 
   // The fake code page's characters for bytes.

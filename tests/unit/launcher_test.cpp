@@ -34,6 +34,12 @@ std::vector<std::string> CommandLines(const FakePlatform& platform) {
   return lines;
 }
 
+// What the words say of a Tolvane.exe that is there but too deep to start, after its path.
+const std::string TooDeepToStart =
+    ": its path is 260 characters or more in every form that Windows has for it, too long to start "
+    "it by. Put Tolvane.exe in a folder with a shorter path, such as C:\\Tolvane, or in a folder on "
+    "PATH.\r\n";
+
 const std::string SixLines = "C:\\start\r\n\r\nC:\\work\r\n\r\nC:\\work\\demo.bas\r\n\r\n";
 
 // A drop from the shell: a command line that code page 1252 holds, a console.
@@ -525,12 +531,84 @@ TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) 
   // Without a short form it cannot be started at all, and the report says why.
   platform = deep(false);
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
-  EXPECT_EQ(platform.standardError,
-            "Cannot start " + Utf8(interpreter) +
-                ": its path is 260 characters or more in every form that Windows has for it, too "
-                "long to start it by. Put Tolvane.exe in a folder with a shorter path, such as "
-                "C:\\Tolvane, or in a folder on PATH.\r\n");
+  EXPECT_EQ(platform.standardError, "Cannot start " + Utf8(interpreter) + TooDeepToStart);
   EXPECT_TRUE(platform.children.empty());
+}
+
+// A Tolvane.exe whose short form is as long as its path, 32 folders of short names deep, is there
+// all the same: too deep to start where the ANSI functions take no path of MAX_PATH characters,
+// started by its path where they take long paths; never reported missing.
+TEST(LauncherMainTest, AnInterpreterTooDeepInEveryFormIsNamedNotMissing) {
+  std::wstring folder = L"C:";
+  for (int level = 0; level < 32; ++level) folder += L"\\deeper" + std::to_wstring(level % 10);
+  const std::wstring interpreter = folder + L"\\Tolvane.exe";
+  for (const bool longPaths : {false, true}) {
+    SCOPED_TRACE(longPaths ? "long paths" : "no long paths");
+    FakePlatform platform = Dropped();
+    platform.ansiPathLimit = !longPaths;
+    platform.environment[L"PATH"] = folder;
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFile(interpreter);
+    EXPECT_EQ(Launch(platform), longPaths ? 0u : ExitStatusRefused);
+    EXPECT_EQ(platform.standardError,
+              longPaths ? "" : "Cannot start " + Utf8(interpreter) + TooDeepToStart);
+    ASSERT_EQ(platform.children.size(), longPaths ? 1u : 0u);
+    if (longPaths) EXPECT_EQ(platform.children.front().application, Utf8(interpreter));
+  }
+}
+
+// Words name files and folders as the user knows them, by their long names, never by a short form
+// that the launcher took to reach them: the interpreter beside a launcher in C:\Łukasz2\bin, which
+// the launcher searches as C:\_UKA~GLP\bin, the one passed over beside a program there, and the
+// near misses in its folder. A console shows the characters.
+TEST(LauncherMainTest, WordsNameFilesByTheirLongNames) {
+  const std::wstring bin = L"C:\\\u0141ukasz2\\bin\\";
+  const auto platformIn = [&] {
+    FakePlatform platform = Dropped();
+    platform.standardErrorIsConsole = true;
+    platform.files.AddFolder(L"C:\\\u0141ukasz2", L"_UKA~GLP");
+    platform.files.AddFile(bin + L"TolvaneLauncher.exe");
+    platform.moduleFileName = bin + L"TolvaneLauncher.exe";
+    return platform;
+  };
+  FakePlatform notAProgram = platformIn();
+  notAProgram.files.AddFile(bin + L"Tolvane.exe");
+  notAProgram.createProcessError = ERROR_BAD_EXE_FORMAT;
+  EXPECT_EQ(Launch(notAProgram), ExitStatusRefused);
+  EXPECT_EQ(notAProgram.standardError,
+            "Cannot start C:\\Łukasz2\\bin\\Tolvane.exe: it is not a program that Windows can run. "
+            "Put the Tolvane interpreter for 32-bit Windows in its place.\r\n");
+
+  FakePlatform missing = platformIn();
+  missing.files.Remove(LR"(C:\bin\Tolvane.exe)");
+  missing.files.AddFile(bin + L"Tolvane.exe.exe");
+  missing.callersCommandLine = L"TolvaneLauncher.exe C:\\\u0141ukasz2\\demo.bas";
+  missing.files.AddFile(L"C:\\\u0141ukasz2\\demo.bas");
+  missing.files.AddFile(L"C:\\\u0141ukasz2\\Tolvane.exe");
+  EXPECT_EQ(Launch(missing), ExitStatusRefused);
+  EXPECT_EQ(missing.standardError,
+            "Cannot find Tolvane.exe: it was looked for in the launcher's folder, C:\\Łukasz2\\bin\\, "
+            "and in the folders on PATH. Put Tolvane.exe in C:\\Łukasz2\\bin\\ or in a folder on PATH. "
+            "The Tolvane.exe beside the program, C:\\Łukasz2\\Tolvane.exe, was passed over: the "
+            "launcher never runs one that came with a program. C:\\Łukasz2\\bin\\Tolvane.exe.exe is "
+            "there, but its name is not Tolvane.exe: if it is the interpreter, rename it to "
+            "Tolvane.exe (Explorer can hide the .exe at the end of a name).\r\n");
+}
+
+// A path too long for an ANSI program with a character that no name can hold names no file: it is
+// the interpreter's to report missing, as any name that is not there, not a lookup that failed.
+// GetShortPathNameW answers either error for it: Wine and the fake not found, Windows, as Wine's
+// conformance tests allow, an invalid name.
+TEST(LauncherMainTest, ADeepNameThatNoFileCanHaveIsHandedOnAsMissing) {
+  const std::string name = "C:\\" + std::string(300, 'd') + "\\a|b.bas";
+  for (const DWORD error : {DWORD{ERROR_FILE_NOT_FOUND}, DWORD{ERROR_INVALID_NAME}}) {
+    SCOPED_TRACE(error);
+    FakePlatform platform = Dropped("TolvaneLauncher.exe " + name);
+    platform.failingLookups["GetShortPathNameW"] = error;
+    EXPECT_EQ(Launch(platform), 0u);
+    EXPECT_EQ(platform.standardError, "");
+    EXPECT_EQ(CommandLines(platform), std::vector<std::string>{"Tolvane.exe \"" + name + "\""});
+  }
 }
 
 struct BrokenOutputCase {
@@ -692,22 +770,71 @@ TEST(LauncherMainTest, OnADriveWithoutShortNamesAFolderTheCodePageLacksIsEntered
   }
 }
 
-// Where the code page cannot hold even the file's own name, nothing can name it to the interpreter:
-// the launcher says what to do. Deeper than an ANSI program can open from its folder, it is too deep.
-TEST(LauncherMainTest, OnADriveWithoutShortNamesAFileTheCodePageCannotNameIsRefusedWithWhatToDo) {
+// A relative name and the full path it stands for are one file, with one outcome: where the start
+// folder has no form of the code page's, the relative name runs as its full path would, through
+// its folder, or is refused as the full path is, never run in the start folder, where the
+// interpreter would read the look-alike of that folder. Each layout has C:\Łukasz\sub\b.bas, the
+// start folder C:\Łukasz, and a twin below its look-alike.
+TEST(LauncherMainTest, ARelativeNameHasTheOutcomeOfItsFullPath) {
+  const struct {
+    const char* what;
+    bool shortNames;
+    bool shortNameBorne;  // a folder C:\_UKA~INY, Łukasz's short name, beside it
+    DWORD status;
+  } cases[] = {
+      {"its short form names it", true, false, 0},
+      {"another folder bears its short name", true, true, ExitStatusRefused},
+      {"a drive that keeps no short names", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto launched = [&](const std::wstring& callersLine) {
+      FakePlatform platform;
+      platform.callersCommandLine = callersLine;
+      platform.files.shortNames = c.shortNames;
+      platform.files.AddFolder(L"C:\\\u0141ukasz", L"_UKA~INY");
+      platform.files.AddFile(L"C:\\\u0141ukasz\\sub\\b.bas");
+      platform.files.AddFile(LR"(C:\Lukasz\sub\b.bas)");
+      if (c.shortNameBorne) platform.files.AddFile(LR"(C:\_UKA~INY\sub\b.bas)");
+      platform.files.workingFolder = L"C:\\\u0141ukasz";
+      EXPECT_EQ(Launch(platform), c.status);
+      return platform;
+    };
+    const FakePlatform relative = launched(L"TolvaneLauncher.exe sub\\b.bas");
+    const FakePlatform full = launched(L"TolvaneLauncher.exe C:\\\u0141ukasz\\sub\\b.bas");
+    EXPECT_EQ(relative.standardError, full.standardError);
+    EXPECT_EQ(CommandLines(relative), CommandLines(full));
+    EXPECT_EQ(OpenedFile(relative), c.status == 0 ? std::optional<std::wstring>(
+                                                        L"C:\\\u0141ukasz\\sub\\b.bas")
+                                                  : std::nullopt);
+    EXPECT_EQ(relative.children.size(), full.children.size());
+    if (!relative.children.empty() && !full.children.empty()) {
+      EXPECT_EQ(relative.children.front().workingFolder, full.children.front().workingFolder);
+    }
+  }
+}
+
+// Where the code page cannot hold even the file's own name and no short name stands for it, on a
+// drive that keeps none or for a file that has none on a drive that does, nothing can name it to
+// the interpreter: the launcher says what to do. Deeper than an ANSI program can open from its
+// folder, it is too deep.
+TEST(LauncherMainTest, AFileWithoutAShortNameThatTheCodePageCannotNameIsRefusedWithWhatToDo) {
   const std::wstring deep = L"C:\\\u0141ukasz\\" + std::wstring(250, L'd');
+  const std::string noShortName =
+      "its name cannot be written in code page 1252, and it has no short name. Copy it into a "
+      "folder such as C:\\BASIC, or give it a name of the code page's characters";
   const struct {
     const char* what;
     std::wstring file;
     std::string shown;  // to a file or pipe
     std::string reason;
+    bool shortNames = false;  // a drive that keeps them, where this file has none
   } cases[] = {
-      {"its name", L"C:\\work\\\u0141.bas", "C:\\work\\?.bas",
-       "its name cannot be written in code page 1252, and it has no short name. Copy it "
-       "into a folder such as C:\\BASIC, or give it a name of the code page's characters"},
+      {"its name", L"C:\\work\\\u0141.bas", "C:\\work\\?.bas", noShortName},
       {"its folder's name and its own", L"C:\\\u0141ukasz\\\u0141.bas", "C:\\?ukasz\\?.bas",
-       "its name cannot be written in code page 1252, and it has no short name. Copy it "
-       "into a folder such as C:\\BASIC, or give it a name of the code page's characters"},
+       noShortName},
+      {"its name, without a short name on a drive that keeps them", L"C:\\work\\\u0141.bas",
+       "C:\\work\\?.bas", noShortName, true},
       {"a folder too deep", deep + L"\\b.bas", "C:\\?ukasz\\" + std::string(250, 'd') + "\\b.bas",
        "its path is too long for the interpreter, and it has no short form"},
   };
@@ -716,8 +843,9 @@ TEST(LauncherMainTest, OnADriveWithoutShortNamesAFileTheCodePageCannotNameIsRefu
       SCOPED_TRACE(std::string(c.what) + (processesOnConsole ? ", alone on a console" : ""));
       FakePlatform platform;
       platform.callersCommandLine = L"TolvaneLauncher.exe " + c.file;
-      platform.files.shortNames = false;
-      platform.files.AddFile(c.file);
+      platform.files.shortNames = c.shortNames;
+      // Its short name, where the drive keeps them, is its own name.
+      platform.files.AddFile(c.file, c.shortNames ? c.file.substr(c.file.rfind(L'\\') + 1) : L"");
       platform.files.AddFile(LR"(C:\work\L.bas)");
       platform.consoleProcessCount = processesOnConsole;
       EXPECT_EQ(Launch(platform), ExitStatusRefused);

@@ -219,6 +219,19 @@ const PathCallRow PathCallRows[] = {
     {"a deep program by its short form", PathCall::StartA, SHORT_DEEP LR"(\t.exe)", L"exit 0",
      L"error 2", "Wine starts no program whose full path is 260 characters or more", nullptr,
      L"error 206"},
+    {"a deep program by its long form", PathCall::StartA,
+     LR"(X:\deep\[d*120]\[e*120]\[f*20]\t.exe)", L"error 206", L"error 2",
+     "Wine starts no program whose full path is 260 characters or more"},
+
+    // Whether a file is there, as the ANSI function tells it: its name "is limited to MAX_PATH
+    // characters" (GetFileAttributesA), the null that ends it counted.
+    {"a folder of 259 characters", PathCall::AttributesA, LR"(X:\lim\[d*252])", L"folder"},
+    {"a folder of 260 characters", PathCall::AttributesA, LR"(X:\lim\[d*253])", L"error 206",
+     L"folder", "Wine's ANSI functions take 260 characters"},
+    {"a deep file", PathCall::AttributesA, LR"(X:\deep\[d*120]\[e*120]\[f*20]\t.bas)",
+     L"error 206"},
+    {"a deep file by its short form", PathCall::AttributesA, SHORT_DEEP LR"(\t.bas)", L"file",
+     nullptr, nullptr, nullptr, L"error 206"},
 
     // Names are the same when they differ only by case, as the file system folds it: letter by
     // letter, never a letter into two.
@@ -291,6 +304,11 @@ std::string Ansi(Platform& platform, const std::wstring& text) {
                                                   static_cast<int>(bytes.size()), nullptr, nullptr);
   bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   return bytes;
+}
+
+std::wstring KindOf(Platform& platform, DWORD attributes) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ErrorText(platform.GetLastError());
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? L"folder" : L"file";
 }
 
 std::wstring Listing(Platform& platform, const std::wstring& pattern) {
@@ -367,6 +385,31 @@ std::wstring CaseOrderOf(Platform& platform, const std::wstring& range) {
 
 }  // namespace
 
+const char* CallNameOf(PathCall call) {
+  switch (call) {
+    case PathCall::FullPath:
+      return "GetFullPathNameW";
+    case PathCall::ShortPath:
+      return "GetShortPathNameW";
+    case PathCall::LongPath:
+      return "GetLongPathNameW";
+    case PathCall::Attributes:
+      return "GetFileAttributesW";
+    case PathCall::AttributesA:
+      return "GetFileAttributesA";
+    case PathCall::List:
+      return "FindFirstFileW";
+    case PathCall::EnterA:
+      return "SetCurrentDirectoryA";
+    case PathCall::StartA:
+      return "CreateProcessA";
+    case PathCall::SameName:
+    case PathCall::CaseOrder:
+      return "CompareStringOrdinal";
+  }
+  return "";
+}
+
 std::wstring Expanded(const std::wstring& text) {
   std::wstring result;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -401,11 +444,10 @@ std::wstring AnswerOf(Platform& platform, const PathCallRow& row) {
       return Fetched(platform, [&](LPWSTR buffer, DWORD size) {
         return platform.GetLongPathNameW(path.c_str(), buffer, size);
       });
-    case PathCall::Attributes: {
-      const DWORD attributes = platform.GetFileAttributesW(path.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) return ErrorText(platform.GetLastError());
-      return attributes & FILE_ATTRIBUTE_DIRECTORY ? L"folder" : L"file";
-    }
+    case PathCall::Attributes:
+      return KindOf(platform, platform.GetFileAttributesW(path.c_str()));
+    case PathCall::AttributesA:
+      return KindOf(platform, platform.GetFileAttributesA(Ansi(platform, path).c_str()));
     case PathCall::List:
       return Listing(platform, path);
     case PathCall::EnterA: {

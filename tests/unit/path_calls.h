@@ -11,15 +11,16 @@
 #include "platform/platform.h"
 
 enum class PathCall {
-  FullPath,    // GetFullPathNameW
-  ShortPath,   // GetShortPathNameW
-  LongPath,    // GetLongPathNameW
-  Attributes,  // GetFileAttributesW: "file" or "folder"
-  List,        // FindFirstFileW and FindNextFileW: the names, . and .. left out, in order of case
-  EnterA,      // SetCurrentDirectoryA, then GetCurrentDirectoryW: the working folder then
-  StartA,      // CreateProcessA of the program, waited for: "exit N"
-  SameName,    // CompareStringOrdinal of the two names around |, case ignored: "same" or "other"
-  CaseOrder,   // CompareStringOrdinal of a range of units against the model's upper case
+  FullPath,     // GetFullPathNameW
+  ShortPath,    // GetShortPathNameW
+  LongPath,     // GetLongPathNameW
+  Attributes,   // GetFileAttributesW: "file" or "folder"
+  AttributesA,  // GetFileAttributesA, as Attributes
+  List,         // FindFirstFileW and FindNextFileW: the names, . and .. left out, in order of case
+  EnterA,       // SetCurrentDirectoryA, then GetCurrentDirectoryW: the working folder then
+  StartA,       // CreateProcessA of the program, waited for: "exit N"
+  SameName,     // CompareStringOrdinal of the two names around |, case ignored: "same" or "other"
+  CaseOrder,    // CompareStringOrdinal of a range of units against the model's upper case
 };
 
 // Texts in the table may hold [c*N], N times the character c, and their answers <NAME>: the short
@@ -50,6 +51,9 @@ extern const wchar_t* const PathCallLayout[];
 extern const std::size_t PathCallLayoutSize;
 extern const PathCallRow PathCallRows[];
 extern const std::size_t PathCallRowCount;
+
+// The name of the function that the call asks.
+const char* CallNameOf(PathCall call);
 
 // The text with its [c*N] written out.
 std::wstring Expanded(const std::wstring& text);

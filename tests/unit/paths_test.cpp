@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -193,6 +194,19 @@ TEST(ChangeWorkingFolderTest, EntersAFolderTheAnsiCallRefusesByItsShortForm) {
   EXPECT_EQ(ChangeWorkingFolder(platform, deep), DWORD{ERROR_FILENAME_EXCED_RANGE});
   EXPECT_EQ(platform.files.workingFolder, LR"(C:\start)");
   EXPECT_EQ(platform.CallsTo({"SetCurrentDirectoryA"}).size(), 1u);
+}
+
+// The search that lists a folder is closed on every way out, also when the listing ends by an
+// exception.
+TEST(ListingOfTest, ClosesItsSearchEvenWhenTheListingThrows) {
+  FakePlatform platform;
+  platform.files.AddFile(LR"(C:\work\a.bas)");
+  platform.files.AddFile(LR"(C:\work\b.bas)");
+  EXPECT_TRUE(std::holds_alternative<std::vector<ListedEntry>>(ListingOf(platform, LR"(C:\work)")));
+  EXPECT_EQ(platform.openHandles.count("search"), 0u);
+  platform.listingThrows = true;
+  EXPECT_THROW(static_cast<void>(ListingOf(platform, LR"(C:\work)")), std::bad_alloc);
+  EXPECT_EQ(platform.openHandles.count("search"), 0u);
 }
 
 }  // namespace

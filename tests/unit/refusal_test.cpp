@@ -78,6 +78,24 @@ TEST_P(WordsOfTest, SaysWhyInOneSentence) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WordsOfTest, testing::ValuesIn(WordsCases), CaseName<WordsCase>);
 
+// Every reason has words, whole: each insert filled, the subject named where its words name it.
+TEST(WordsOfTest, EveryReasonHasWordsWithEachInsertFilled) {
+  FakePlatform platform;
+  for (int value = 0; value <= static_cast<int>(Reason::ArgumentNotExact); ++value) {
+    const Reason reason = static_cast<Reason>(value);
+    SCOPED_TRACE(value);
+    const Refusal refusal{reason, Shown(L"C:\\work\\demo.bas"), ExitStatus{0xC0000005},
+                          WindowsError{ERROR_ACCESS_DENIED}};
+    const std::string words = Utf8(WordsOf(platform, refusal, InEnglish));
+    EXPECT_GT(words.size(), 20u);
+    EXPECT_EQ(words.find('{'), std::string::npos) << words;
+    EXPECT_EQ(words.find('}'), std::string::npos) << words;
+    if (reason != Reason::NotFoundOnPath) {
+      EXPECT_NE(words.find("C:\\work\\demo.bas"), std::string::npos) << words;
+    }
+  }
+}
+
 // A box waits until someone presses it: it is shown only where someone can, on a console window of
 // the launcher's own that is on the screen, which closes with the launcher.
 TEST(ReportTest, WritesTheWordsAndShowsThemInABoxOnlyWhereSomeoneCanPressIt) {
