@@ -30,6 +30,7 @@ Word WordOf(const Refusal& refusal) {
     case Reason::StartFailed: return Word::StartFailed;
     case Reason::NotAProgram: return Word::NotAProgram;
     case Reason::LoaderStatus: return Word::LoaderStatus;
+    // Made only for a status that CrashWordsOf names.
     case Reason::Crashed: return *CrashWordsOf(refusal.status.value);
     case Reason::WaitFailed: return Word::WaitFailed;
     case Reason::WaitFailedInJob: return Word::WaitFailedInJob;
