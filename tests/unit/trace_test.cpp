@@ -174,6 +174,21 @@ const TraceCase TraceCases[] = {
       "trace: from the program's folder the path as given names another file: the interpreter is "
       "given its full path",
       "trace: interpreter's command line: Tolvane.exe \"C:\\start\\sub\\demo.bas\""}},
+    {"the language of an English user",
+     [](FakePlatform& platform) { platform.preferredLanguages = {L"en-US"}; },
+     {"trace: language: English (en-US), the display language en-US"}},
+    {"the language of a user of Austria",
+     [](FakePlatform& platform) { platform.preferredLanguages = {L"de-AT"}; },
+     {"trace: language: German (de-DE), the display language de-AT, by its primary language"}},
+    {"the language of a user whose display language the launcher lacks",
+     [](FakePlatform& platform) { platform.preferredLanguages = {L"it-IT"}; },
+     {"trace: language: English (en-US), no display language of Windows' is one of the "
+      "launcher's"}},
+    {"the language of a Japanese user on a Western code page",
+     [](FakePlatform& platform) { platform.preferredLanguages = {L"ja-JP"}; },
+     {"trace: language: Japanese (ja-JP), the display language ja-JP; standard error in English: "
+      "its code page 1252 lacks characters of the Japanese words",
+      "trace: exit status 0"}},
     {"the usage notice",
      [](FakePlatform& platform) { platform.commandLine = "TolvaneLauncher.exe"; },
      {"trace: command line: TolvaneLauncher.exe", "trace: 0 parameters, not one: the usage notice",
