@@ -122,7 +122,8 @@ Candidate CandidateIn(Platform& platform, const AnsiPath& ansiFolder, const std:
     // it is there: only a wide function tells.
     DWORD longError = ERROR_SUCCESS;
     if (PlatformLongPathOf(platform, file, &longError).empty()) return lookupFailed(longError);
-    trace(L"passed over: too long for the ANSI functions in every form that Windows has for it");
+    trace(L"cannot be started: too long for the ANSI functions in every form that Windows has for "
+          L"it");
     return Refusal{Reason::ProgramTooDeep, ShownPathOf(platform, written)};
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

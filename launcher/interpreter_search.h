@@ -21,10 +21,9 @@ struct ProgramFile {
 
 // The file called name in the launcher's own folder or, failing that, in the first absolute folder
 // of PATH that has it; each folder searched in the form of AnsiPathOf, and left out when it has
-// none. Where
-// none has it: the first that Windows would not let be looked at, when one would not; otherwise
-// where it was looked for, with the one in programFolder (the dropped program's, when not empty)
-// that was passed over, and the near misses in the launcher's folder. A file found that has no form
-// to start it by ends the search with why.
+// none. Where none has it: the first that Windows would not let be looked at, when one would not;
+// otherwise where it was looked for, with the one in programFolder (the dropped program's, when
+// not empty) that was passed over, and the near misses in the launcher's folder. A file found that
+// has no form to start it by ends the search with why.
 [[nodiscard]] Found<ProgramFile> ProgramFileOf(Platform& platform, const std::wstring& name,
                                  const std::wstring& programFolder);

@@ -295,6 +295,8 @@ Found<ProgramPath> FormsOf(Platform& platform, const Parameter& parameter) {
   // the name goes as its full path would, through its folder or not at all.
   const bool asCame = asTyped != nullptr && parameter.exact;
   const std::wstring fullOfFile = asCame ? asTyped->fullPath : PlatformFullPathOf(platform, file);
+  // Windows gives no full path longer than it can hold: nothing names such a file to the interpreter.
+  if (fullOfFile.empty()) return Refusal{Reason::FileTooDeep, ShownPath::AsTyped(name)};
   AnsiForm fullPath = AnsiPathOf(platform, fullOfFile);
   if (const NoAnsiForm* none = std::get_if<NoAnsiForm>(&fullPath)) {
     Trace(platform, {L"the full path ", fullOfFile, L" has no form of the code page's"});
@@ -302,7 +304,7 @@ Found<ProgramPath> FormsOf(Platform& platform, const Parameter& parameter) {
     return Refusal{none->reason, ShownPathOf(platform, fullOfFile), none->error};
   }
   return ProgramPath{name, std::move(file), std::move(std::get<AnsiPath>(fullPath)), std::nullopt,
-                     FolderPartOf(full)};
+                     FolderPartOf(fullOfFile)};
 }
 
 // What the interpreter opens is the full path, whatever form it is given. An ANSI program opens no

@@ -29,10 +29,10 @@ struct ProgramPath {
   std::optional<AnsiPath> fullPath;
   // For a full path too long for an ANSI program: its short form, which the interpreter is given.
   std::optional<AnsiPath> deepForm;
-  // The file's folder in characters, as Windows reads the name: where a Tolvane.exe that came with
-  // the program lies, and, for a folder that neither the code page nor a short form can name, the
-  // folder to enter by its own characters (byCharacters); file is then the file's name alone,
-  // which the interpreter opens from there.
+  // The folder the file is in, in characters: where a Tolvane.exe that came with the program lies,
+  // and, for a folder that neither the code page nor a short form can name, the folder to enter by
+  // its own characters (byCharacters); file is then the file's name alone, which the interpreter
+  // opens from there.
   std::wstring folder;
   bool byCharacters = false;
 };

@@ -194,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool device = files.FullPath(parameter).rfind(LR"(\\.\)", 0) == 0;
   // A launch changes nothing of the file system but its working folder.
   const std::wstring startFolder = files.workingFolder;
+  const bool fileThere = files.Find(parameter).has_value();
 
   RunWithRuntime(platform, LauncherMain);
   files.workingFolder = startFolder;
@@ -239,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.workingFolder = child.workingFolder;
   if (Meaning(files, arguments.front()) != meant) std::abort();
   // It runs in the file's folder, whenever the file is there.
-  if (!lookupFailed && files.Find(parameter) &&
+  if (!lookupFailed && fileThere &&
       files.FindLiterally(child.workingFolder) != files.FindLiterally(FolderOf(meant))) {
     std::abort();
   }

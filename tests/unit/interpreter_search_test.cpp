@@ -5,15 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/expected_words.h"
 #include "tests/unit/fake_platform.h"
 
 namespace {
-
-// What the words say of a Tolvane.exe that is there but too deep to start, after its path.
-const std::string TooDeepToStart =
-    ": its path is 260 characters or more in every form that Windows has for it, too long to start "
-    "it by. Put Tolvane.exe in a folder with a shorter path, such as C:\\Tolvane, or in a folder on "
-    "PATH.";
 
 // The bytes that the program found is started by; empty when the search refuses.
 std::string PathOf(Platform& platform) {

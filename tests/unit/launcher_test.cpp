@@ -10,6 +10,7 @@
 #include "platform/command_line.h"
 #include "platform/runtime.h"
 #include "tests/unit/case_name.h"
+#include "tests/unit/expected_words.h"
 #include "tests/unit/fake_platform.h"
 
 namespace {
@@ -33,12 +34,6 @@ std::vector<std::string> CommandLines(const FakePlatform& platform) {
   for (const FakePlatform::Child& child : platform.children) lines.push_back(child.commandLine);
   return lines;
 }
-
-// What the words say of a Tolvane.exe that is there but too deep to start, after its path.
-const std::string TooDeepToStart =
-    ": its path is 260 characters or more in every form that Windows has for it, too long to start "
-    "it by. Put Tolvane.exe in a folder with a shorter path, such as C:\\Tolvane, or in a folder on "
-    "PATH.\r\n";
 
 const std::string SixLines = "C:\\start\r\n\r\nC:\\work\r\n\r\nC:\\work\\demo.bas\r\n\r\n";
 
@@ -531,7 +526,8 @@ TEST(LauncherMainTest, AnInterpreterDeepInAFolderOfPathIsStartedByItsShortForm) 
   // Without a short form it cannot be started at all, and the report says why.
   platform = deep(false);
   EXPECT_EQ(Launch(platform), ExitStatusRefused);
-  EXPECT_EQ(platform.standardError, "Cannot start " + Utf8(interpreter) + TooDeepToStart);
+  EXPECT_EQ(platform.standardError,
+            "Cannot start " + Utf8(interpreter) + TooDeepToStart + "\r\n");
   EXPECT_TRUE(platform.children.empty());
 }
 
@@ -551,9 +547,11 @@ TEST(LauncherMainTest, AnInterpreterTooDeepInEveryFormIsNamedNotMissing) {
     platform.files.AddFile(interpreter);
     EXPECT_EQ(Launch(platform), longPaths ? 0u : ExitStatusRefused);
     EXPECT_EQ(platform.standardError,
-              longPaths ? "" : "Cannot start " + Utf8(interpreter) + TooDeepToStart);
+              longPaths ? "" : "Cannot start " + Utf8(interpreter) + TooDeepToStart + "\r\n");
     ASSERT_EQ(platform.children.size(), longPaths ? 1u : 0u);
-    if (longPaths) EXPECT_EQ(platform.children.front().application, Utf8(interpreter));
+    if (longPaths) {
+      EXPECT_EQ(platform.children.front().application, Utf8(interpreter));
+    }
   }
 }
 
@@ -593,6 +591,41 @@ TEST(LauncherMainTest, WordsNameFilesByTheirLongNames) {
             "launcher never runs one that came with a program. C:\\Łukasz2\\bin\\Tolvane.exe.exe is "
             "there, but its name is not Tolvane.exe: if it is the interpreter, rename it to "
             "Tolvane.exe (Explorer can hide the .exe at the end of a name).\r\n");
+}
+
+// The Tolvane.exe passed over is the one in the folder the file is in, which Windows would read as
+// its twin without the dot that ends its name: that one came with no program.
+TEST(LauncherMainTest, ThePassedOverInterpreterIsTheOneBesideTheFileSpelled) {
+  for (const bool besideTheFile : {true, false}) {
+    SCOPED_TRACE(besideTheFile ? "beside the file" : "beside its twin");
+    FakePlatform platform = Dropped();
+    platform.files.Remove(LR"(C:\bin\Tolvane.exe)");
+    platform.files.AddFolder(LR"(C:\work\dir.\)", L"DIR~1XY");
+    platform.files.AddFile(LR"(C:\work\dir.\demo.bas)");
+    platform.files.AddFile(LR"(C:\work\dir\demo.bas)");
+    platform.files.AddFile(besideTheFile ? LR"(C:\work\dir.\Tolvane.exe)"
+                                         : LR"(C:\work\dir\Tolvane.exe)");
+    platform.callersCommandLine = LR"(TolvaneLauncher.exe C:\work\dir.\demo.bas)";
+    EXPECT_EQ(Launch(platform), ExitStatusRefused);
+    const std::string passedOver =
+        " The Tolvane.exe beside the program, C:\\work\\dir.\\Tolvane.exe, was passed over";
+    EXPECT_EQ(platform.standardError.find(besideTheFile ? passedOver : " was passed over") !=
+                  std::string::npos,
+              besideTheFile)
+        << platform.standardError;
+  }
+}
+
+// Where Windows gives the name no full path, one longer than it holds, the interpreter is never
+// handed a path that names nothing.
+TEST(LauncherMainTest, ANameWithoutAFullPathIsRefusedNotGivenAsNothing) {
+  FakePlatform platform = Dropped("TolvaneLauncher.exe demo.bas");
+  platform.files.workingFolder = L"C:\\" + std::wstring(40000, L'x');
+  EXPECT_EQ(Launch(platform), ExitStatusRefused);
+  EXPECT_EQ(platform.standardError,
+            "Cannot run demo.bas: its path is too long for the interpreter, and it has no short "
+            "form\r\n");
+  EXPECT_TRUE(platform.children.empty());
 }
 
 // A path too long for an ANSI program with a character that no name can hold names no file: it is
