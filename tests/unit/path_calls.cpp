@@ -233,6 +233,14 @@ const PathCallRow PathCallRows[] = {
     {"a deep file by its short form", PathCall::AttributesA, SHORT_DEEP LR"(\t.bas)", L"file",
      nullptr, nullptr, nullptr, L"error 206"},
 
+    // The length of a path's image in the code page, asked alone, as the launcher asks whether the
+    // code page holds a path and how long an ANSI program finds it: the length with no buffer, and
+    // the default character's use told as when the image is made (neither code page 1252 nor 932
+    // holds the Ł).
+    {"the length of a path's image alone", PathCall::AnsiLength, LR"(X:\w\demo.bas)", L"13 bytes"},
+    {"the length alone of a name the code page lacks", PathCall::AnsiLength,
+     L"X:\\\u0141ukasz dir\\Prog.bas", L"not exact"},
+
     // Names are the same when they differ only by case, as the file system folds it: letter by
     // letter, never a letter into two.
     {"Latin letters with strokes", PathCall::SameName, L"\u0141ukasz|\u0142UKASZ", L"same"},
@@ -383,6 +391,20 @@ std::wstring CaseOrderOf(Platform& platform, const std::wstring& range) {
   return differences.empty() ? L"as the model folds" : differences;
 }
 
+// The length of text's image in the code page, asked with a size of 0, or "not exact" when the
+// default character stood in for one it lacks; a UTF-8 code page allows neither the flag nor the
+// question, and fails on what has no image instead.
+std::wstring AnsiLengthOf(Platform& platform, const std::wstring& text) {
+  const bool utf8 = platform.GetACP() == CP_UTF8;
+  BOOL usedDefault = FALSE;
+  const int length = platform.WideCharToMultiByte(
+      CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text.c_str(),
+      static_cast<int>(text.size()), nullptr, 0, nullptr, utf8 ? nullptr : &usedDefault);
+  if (length == 0) return ErrorText(platform.GetLastError());
+  if (usedDefault) return L"not exact";
+  return std::to_wstring(length) + L" bytes";
+}
+
 }  // namespace
 
 const char* CallNameOf(PathCall call) {
@@ -403,6 +425,8 @@ const char* CallNameOf(PathCall call) {
       return "SetCurrentDirectoryA";
     case PathCall::StartA:
       return "CreateProcessA";
+    case PathCall::AnsiLength:
+      return "WideCharToMultiByte";
     case PathCall::SameName:
     case PathCall::CaseOrder:
       return "CompareStringOrdinal";
@@ -460,6 +484,8 @@ std::wstring AnswerOf(Platform& platform, const PathCallRow& row) {
     }
     case PathCall::StartA:
       return Started(platform, path);
+    case PathCall::AnsiLength:
+      return AnsiLengthOf(platform, path);
     case PathCall::SameName: {
       const std::size_t bar = path.find(L'|');
       const std::wstring first = path.substr(0, bar);

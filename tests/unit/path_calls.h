@@ -19,6 +19,9 @@ enum class PathCall {
   List,         // FindFirstFileW and FindNextFileW: the names, . and .. left out, in order of case
   EnterA,       // SetCurrentDirectoryA, then GetCurrentDirectoryW: the working folder then
   StartA,       // CreateProcessA of the program, waited for: "exit N"
+  // WideCharToMultiByte of the text into the code page, with no best fit, asking the length alone
+  // (a size of 0) and whether the default character stood in: "N bytes" or "not exact".
+  AnsiLength,
   SameName,     // CompareStringOrdinal of the two names around |, case ignored: "same" or "other"
   CaseOrder,    // CompareStringOrdinal of a range of units against the model's upper case
 };
