@@ -93,6 +93,19 @@ class LanguagesTest(unittest.TestCase):
                 self.check(user, result, 2, filled(
                     words["NotAProgram"], program=windows_path(layout.bin / "Tolvane.exe")))
 
+            with self.subTest(user=user, failure="an interpreter too deep to start"):
+                # 32 folders of their own short names below one with a short name of its own: no
+                # form of the path is short enough for the ANSI functions.
+                layout = Layout(self, interpreter=False)
+                deep = layout.root.joinpath("Program Tools", *["deepdeep"] * 32)
+                deep.mkdir(parents=True)
+                Layout.add_interpreter(deep)
+                result = layout.run(windows_path(layout.demo), WINEPATH=windows_path(deep),
+                                    **variables)
+                self.check(user, result, 2, filled(
+                    words["ProgramTooDeep"], program=windows_path(deep / "Tolvane.exe"),
+                    interpreter="Tolvane.exe"))
+
             with self.subTest(user=user, failure="a device's name"):
                 layout = Layout(self)
                 result = layout.run("nul.bas", cwd=layout.work, **variables)
