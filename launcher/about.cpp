@@ -75,7 +75,8 @@ void AddWindowsVersion(Platform& platform, std::wstring& line) {
 // The language the user's words are in, why, and whether standard error shows it.
 void TraceLanguage(Platform& platform) {
   const LanguageChoice choice = UserLanguageChoice(platform);
-  const Speech speech = SpeechOn(platform, platform.GetStdHandle(STD_ERROR_HANDLE));
+  const Speech speech =
+      SpeechOn(platform, choice.language->id, platform.GetStdHandle(STD_ERROR_HANDLE));
   std::wstring line = L"language: ";
   line += choice.language->name;
   line += L" (";

@@ -77,7 +77,8 @@ void WaitForKeyAfterFailure(Platform& platform, StandardOutput& output, DWORD in
   // A status from 0x80000000 up is read as a Windows status, in hex too.
   const Word words =
       interpreterStatus >= 0x80000000 ? Word::KeyAfterWindowsStatus : Word::KeyAfterStatus;
-  const Speech speech = SpeechOn(platform, platform.GetStdHandle(STD_OUTPUT_HANDLE));
+  const Speech speech = SpeechOn(platform, UserLanguageChoice(platform).language->id,
+                                 platform.GetStdHandle(STD_OUTPUT_HANDLE));
   output.WriteLine(Filled(SentenceOf(platform, words, speech.language),
                           {{L"interpreter", InterpreterProgram},
                            {L"decimal", DecimalText(interpreterStatus)},

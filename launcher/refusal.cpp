@@ -129,10 +129,13 @@ std::wstring WordsOf(Platform& platform, const Refusal& refusal, const Speech& s
 }
 
 DWORD Report(Platform& platform, const Refusal& refusal) {
-  WriteErrorLine(platform, WordsOf(platform, refusal,
-                                   SpeechOn(platform, platform.GetStdHandle(STD_ERROR_HANDLE))));
+  // The language is chosen once, for the line and the box alike.
+  const WORD language = UserLanguageChoice(platform).language->id;
+  WriteErrorLine(platform,
+                 WordsOf(platform, refusal,
+                         SpeechOn(platform, language, platform.GetStdHandle(STD_ERROR_HANDLE))));
   if (AloneOnConsole(platform, L"box") && PersonCanAnswer(platform, L"box")) {
-    platform.MessageBoxW(nullptr, WordsOf(platform, refusal, SpeechInBox(platform)).c_str(),
+    platform.MessageBoxW(nullptr, WordsOf(platform, refusal, SpeechInBox(language)).c_str(),
                          WideOf(platform, ConsoleTitle).c_str(), MB_ICONWARNING);
   }
   return ExitStatusRefused;

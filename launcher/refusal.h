@@ -103,8 +103,9 @@ std::optional<Word> CrashWordsOf(DWORD status);
 // The sentences that tell the user why, in the language spoken.
 std::wstring WordsOf(Platform& platform, const Refusal& refusal, const Speech& speech);
 
-// Tells why, in the user's language where it can be shown (language.h), on standard error and, when the launcher is alone on its console and a person can
-// answer a box (session.h), in a box too: it was started from the graphical shell, and the window
-// closes with it before anyone can read the line. A console shared with its caller stays, with the
-// line on it. Returns ExitStatusRefused.
+// Tells why, in the user's language where it can be shown (language.h), on standard error and,
+// when the launcher is alone on its console and a person can answer a box (session.h), in a box
+// too: it was started from the graphical shell, and the window closes with it before anyone can
+// read the line. A console shared with its caller stays, with the line on it. Returns
+// ExitStatusRefused.
 DWORD Report(Platform& platform, const Refusal& refusal);

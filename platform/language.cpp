@@ -55,8 +55,7 @@ LanguageChoice UserLanguageChoice(Platform& platform) {
   return {&WordLanguages[0], {}, false};
 }
 
-Speech SpeechThrough(Platform& platform, UINT codePage) {
-  const WORD language = UserLanguageChoice(platform).language->id;
+Speech SpeechThrough(Platform& platform, WORD language, UINT codePage) {
   // Every sentence, so that none of them reaches the user with a character the code page lacks.
   bool shown = true;
   for (unsigned number = 1; shown && number <= LastWord; ++number) {
@@ -66,12 +65,11 @@ Speech SpeechThrough(Platform& platform, UINT codePage) {
   return {shown ? language : EnglishLanguage, codePage};
 }
 
-Speech SpeechOn(Platform& platform, HANDLE stream) {
+Speech SpeechOn(Platform& platform, WORD language, HANDLE stream) {
   DWORD mode = 0;
   const bool console = platform.GetConsoleMode(stream, &mode);
-  return SpeechThrough(platform, console ? platform.GetConsoleOutputCP() : platform.GetACP());
+  return SpeechThrough(platform, language,
+                       console ? platform.GetConsoleOutputCP() : platform.GetACP());
 }
 
-Speech SpeechInBox(Platform& platform) {
-  return {UserLanguageChoice(platform).language->id, CP_UTF8};
-}
+Speech SpeechInBox(WORD language) { return {language, CP_UTF8}; }

@@ -27,14 +27,14 @@ struct Speech {
   UINT codePage;
 };
 
-// Words through the code page given: in the user's language where the code page holds every
-// character of that language's words, otherwise in English.
-Speech SpeechThrough(Platform& platform, UINT codePage);
+// Words through the code page given: in the language given, the user's, where the code page holds
+// every character of that language's words, otherwise in English.
+Speech SpeechThrough(Platform& platform, WORD language, UINT codePage);
 
 // Words written to the stream given: a console shows them in its output code page (the old console
 // draws with a font of that code page, even what WriteConsoleW writes); a file or a pipe holds the
 // ANSI code page's bytes.
-Speech SpeechOn(Platform& platform, HANDLE stream);
+Speech SpeechOn(Platform& platform, WORD language, HANDLE stream);
 
-// Words in a box, which shows any language.
-Speech SpeechInBox(Platform& platform);
+// Words in a box, which is drawn in Unicode and shows any language.
+Speech SpeechInBox(WORD language);

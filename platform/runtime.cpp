@@ -25,7 +25,8 @@ DWORD RunWithRuntime(Platform& platform, ProgramBody body) {
     return status;
   } catch (const OutputError& failure) {
     // Standard output is the stream that failed, so the report goes to standard error.
-    const Speech speech = SpeechOn(platform, platform.GetStdHandle(STD_ERROR_HANDLE));
+    const Speech speech = SpeechOn(platform, UserLanguageChoice(platform).language->id,
+                                   platform.GetStdHandle(STD_ERROR_HANDLE));
     const std::wstring subject = L"standard output";
     WriteErrorLine(platform, Filled(SentenceOf(platform, Word::OutputFailed, speech.language),
                                     {{L"error", ErrorWordsOf(platform, failure.error, subject,

@@ -236,7 +236,9 @@ std::pair<std::string, std::string> ExpectedOutput(const DropRow& row, const Dro
   if (outcome.subject) {
     const Refusal refusal{outcome.refusal, ShownPath::AsTyped(Written(outcome.subject))};
     // In the user's language, as the launcher speaks it to the file that holds its standard error.
-    const Speech speech = SpeechThrough(WindowsPlatform(), WindowsPlatform().GetACP());
+    const Speech speech =
+        SpeechThrough(WindowsPlatform(), UserLanguageChoice(WindowsPlatform()).language->id,
+                      WindowsPlatform().GetACP());
     error = Bytes(WordsOf(WindowsPlatform(), refusal, speech) + L"\r\n");
   }
   return {bytes, error};
