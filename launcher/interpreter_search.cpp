@@ -20,12 +20,11 @@ std::wstring EnvironmentVariable(Platform& platform, const WCHAR* name) {
   });
 }
 
-// The launcher's own folder: path in the form of AnsiPathOf, to search, written as Windows gives
-// it, and name as the user knows it, to tell; none when it is not searched.
+// The launcher's own folder: path in the form of AnsiPathOf, to search, and written as Windows
+// gives it, from which words name it by its long names; none when it is not searched.
 struct LauncherFolder {
   AnsiPath path;
   std::wstring written;
-  ShownPath name;
 };
 
 // The launcher's own folder, when it is a fully qualified one. Anything else is left out, never
@@ -46,7 +45,7 @@ std::optional<LauncherFolder> LauncherFolderOf(Platform& platform) {
                      L" is left out: the code page cannot name it exactly, nor its short form"});
     return std::nullopt;
   }
-  return LauncherFolder{std::move(*path), folder, ShownPathOf(platform, folder)};
+  return LauncherFolder{std::move(*path), folder};
 }
 
 // The entries of a PATH value, in order and without their quotes.
@@ -139,7 +138,7 @@ Candidate CandidateIn(Platform& platform, const AnsiPath& ansiFolder, const std:
 // The near misses of the program called name in the launcher's folder, in the order of their names;
 // none when the folder cannot be listed whole, since they are advice only.
 std::vector<NearMissFile> NearMissesOf(Platform& platform, const LauncherFolder& folder,
-                                       const std::wstring& name) {
+                                       const ShownPath& shownFolder, const std::wstring& name) {
   std::vector<NearMissFile> nearMisses;
   const auto listing = ListingOf(platform, folder.path.path);
   const auto* entries = std::get_if<std::vector<ListedEntry>>(&listing);
@@ -163,7 +162,7 @@ std::vector<NearMissFile> NearMissesOf(Platform& platform, const LauncherFolder&
       continue;
     }
     // In the order of their names, whatever the order of the listing.
-    ShownPath path = ShownPath::AsTyped(folder.name.text() + entry.name);
+    ShownPath path = ShownPath::AsTyped(shownFolder.text() + entry.name);
     auto at = nearMisses.begin();
     while (at != nearMisses.end() && at->path.text() < path.text()) ++at;
     nearMisses.insert(at, {kind, std::move(path)});
@@ -197,8 +196,9 @@ Refusal NotFound(Platform& platform, const std::wstring& name,
   if (!launcher) {
     return Refusal{Reason::NotFoundOnPath, ShownPath::AsTyped({}), std::move(findings)};
   }
-  findings.nearMisses = NearMissesOf(platform, *launcher, name);
-  return Refusal{Reason::NotFound, launcher->name, std::move(findings)};
+  ShownPath shownFolder = ShownPathOf(platform, launcher->written);
+  findings.nearMisses = NearMissesOf(platform, *launcher, shownFolder, name);
+  return Refusal{Reason::NotFound, std::move(shownFolder), std::move(findings)};
 }
 
 }  // namespace
